@@ -1,0 +1,67 @@
+// Helpers shared by the test executables: temporary folders, file contents,
+// and running the independent command-line tools (qpdf, pdfinfo, mutool)
+// without a shell.
+#ifndef TESTSUPPORT_H
+#define TESTSUPPORT_H
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when
+// the object goes away. Path() has no closing "/".
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return mPath; }
+    // Path() + "/" + name.
+    std::string File(const std::string& name) const;
+
+private:
+    std::string mPath;
+};
+
+// What a finished child process left.
+struct CommandResult {
+    int exitCode = -1;     // exit status, or 128 + signal number
+    std::string out;       // everything written to standard output
+    std::string err;       // everything written to standard error
+};
+
+// Runs argv[0] (searched on PATH) with the arguments, standard input empty,
+// and waits for it. Never goes through a shell.
+CommandResult RunCommand(const std::vector<std::string>& argv);
+
+// True when the program is found on PATH.
+bool HaveProgram(const std::string& name);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+// Removes a file or a folder tree; missing paths are ignored.
+void RemoveTree(const std::string& path);
+
+// Sets (or, with a null value, unsets) an environment variable for the life
+// of the object and restores the previous state afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const std::string& name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string mName;
+    bool mHadValue = false;
+    std::string mOldValue;
+};
+
+}  // namespace testsupport
+
+#endif  // TESTSUPPORT_H
