@@ -1,0 +1,118 @@
+#include "base/Process.h"
+
+#include "base/AutoInit.h"
+#include "base/DynamicLibrary.h"
+#include "base/ProgramName.h"
+#include "base/Singleton.h"
+
+#include <cerrno>
+#include <link.h>
+#include <unistd.h>
+
+namespace vbs {
+
+namespace {
+
+Process* gpCurrent = nullptr;
+SystemInfoImpl* gpSystemInfo = nullptr;
+
+const AutoInitBase* const gRegistered = AutoInitBase::Register(new AutoInit<SystemInfoImpl>());
+
+int CollectImage(dl_phdr_info* info, size_t /*size*/, void* data)
+{
+    auto* paths = static_cast<std::vector<StringBase<char>>*>(data);
+    if (info->dlpi_name && *info->dlpi_name)
+        paths->emplace_back(info->dlpi_name);
+    return 0;
+}
+
+bool IsSharedObjectExtension(const StringBase<char>& extension)
+{
+    return extension.size() == 2 && (extension[0] == 's' || extension[0] == 'S') &&
+           (extension[1] == 'o' || extension[1] == 'O');
+}
+
+}  // namespace
+
+// ---- Process ---------------------------------------------------------------
+
+Process::Process(std::int64_t id, const StringBase<char>& name) : mName(name), mId(id)
+{
+}
+
+Process::Process(const Process& other) : mName(other.mName), mId(other.mId)
+{
+}
+
+Process& Process::operator=(const Process& other)
+{
+    mName = other.mName;
+    mId = other.mId;
+    return *this;
+}
+
+Process::~Process()
+{
+    if (gpCurrent == this)
+        gpCurrent = nullptr;
+}
+
+Process* Process::GetCurrent()
+{
+    if (!gpCurrent)
+        gpCurrent = new Process(static_cast<std::int64_t>(getpid()), ProgramPath());
+    return gpCurrent;
+}
+
+void Process::ReleaseCurrent()
+{
+    delete gpCurrent;
+    gpCurrent = nullptr;
+}
+
+bool Process::GetLoadedModules(std::vector<DynamicLibrary*>& list) const
+{
+    if (this != gpCurrent)
+        return false;
+    list.clear();
+    std::vector<StringBase<char>> paths;
+    dl_iterate_phdr(&CollectImage, &paths);
+    for (const StringBase<char>& path : paths) {
+        if (!IsSharedObjectExtension(ExtensionOfPath(path)))
+            continue;
+        DynamicLibrary* library = new DynamicLibrary();
+        try {
+            library->Load(path, false);
+        } catch (...) {
+        }
+        list.push_back(library);
+    }
+    return true;
+}
+
+// ---- SystemInfo ------------------------------------------------------------
+
+SystemInfo::SystemInfo() : mpImpl(&GetSharedObject(gpSystemInfo, [] { return new SystemInfoImpl(); }))
+{
+}
+
+SystemInfo::~SystemInfo()
+{
+    mpImpl = nullptr;
+}
+
+// ---- errno and clock -------------------------------------------------------
+
+std::int32_t GetLastSystemError()
+{
+    return errno;
+}
+
+std::int32_t SetLastSystemError(std::int32_t value)
+{
+    const std::int32_t previous = errno;
+    errno = value;
+    return previous;
+}
+
+}  // namespace vbs

@@ -1,0 +1,111 @@
+#include "base/Singleton.h"
+
+#include "base/AutoInit.h"
+
+#include <vector>
+
+namespace vbs {
+
+namespace {
+
+// Both lists are leaked on purpose: they must outlive every static object
+// whose destructor might still use the library.
+std::vector<Singleton*>* gpSingletons = nullptr;
+std::vector<AutoInitBase*>* gpAutoInits = nullptr;
+
+std::recursive_mutex& RegistryLock()
+{
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    return *lock;
+}
+
+}  // namespace
+
+// ---- Singleton -------------------------------------------------------------
+
+Singleton::Singleton()
+{
+    std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+    if (!gpSingletons)
+        gpSingletons = new std::vector<Singleton*>;
+    gpSingletons->push_back(this);
+}
+
+Singleton::~Singleton() = default;
+
+void Singleton::DeleteAll()
+{
+    std::vector<Singleton*>* list = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+        list = gpSingletons;
+        gpSingletons = nullptr;
+    }
+    if (!list)
+        return;
+    for (auto it = list->rbegin(); it != list->rend(); ++it)
+        delete *it;
+    delete list;
+}
+
+std::size_t Singleton::Count()
+{
+    std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+    return gpSingletons ? gpSingletons->size() : 0;
+}
+
+std::recursive_mutex& Singleton::CreationLock()
+{
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    return *lock;
+}
+
+// ---- AutoInitBase ----------------------------------------------------------
+
+AutoInitBase::~AutoInitBase() = default;
+
+AutoInitBase* AutoInitBase::Register(AutoInitBase* object)
+{
+    std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+    if (!gpAutoInits)
+        gpAutoInits = new std::vector<AutoInitBase*>;
+    gpAutoInits->push_back(object);
+    return object;
+}
+
+void AutoInitBase::InitAll()
+{
+    std::vector<AutoInitBase*> snapshot;
+    {
+        std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+        if (gpAutoInits)
+            snapshot = *gpAutoInits;
+    }
+    for (AutoInitBase* object : snapshot)
+        object->Init();
+}
+
+void AutoInitBase::ExitAll()
+{
+    std::vector<AutoInitBase*>* list = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+        list = gpAutoInits;
+        gpAutoInits = nullptr;
+    }
+    if (!list)
+        return;
+    for (auto it = list->rbegin(); it != list->rend(); ++it) {
+        (*it)->Exit();
+        delete *it;
+    }
+    delete list;
+}
+
+std::size_t AutoInitBase::Count()
+{
+    std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+    return gpAutoInits ? gpAutoInits->size() : 0;
+}
+
+}  // namespace vbs

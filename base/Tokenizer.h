@@ -1,0 +1,34 @@
+// Splits a text into tokens at the characters of a delimiter set.
+#ifndef BASE_TOKENIZER_H
+#define BASE_TOKENIZER_H
+
+#include "base/StringBase.h"
+
+namespace vbs {
+
+// Usual loop: while (!t.IsEmpty()) use(t.NextToken());
+// Consecutive delimiters give empty tokens; a text that ends in a delimiter
+// gives no empty last token.
+class Tokenizer {
+public:
+    // Copies the text and the delimiter set.
+    Tokenizer(const StringBase<char>& text, const StringBase<char>& delimiters);
+
+    // The text before the first delimiter (possibly empty); the token and that
+    // one delimiter are consumed. Without a delimiter in the remaining text
+    // (or with an empty set) the whole remaining text is the token.
+    StringBase<char> NextToken();
+    // The same with another delimiter set for this one call.
+    StringBase<char> NextToken(const StringBase<char>& delimiters);
+
+    // True when no text remains.
+    bool IsEmpty() const { return mRemaining.empty(); }
+
+private:
+    StringBase<char> mDelimiters;
+    StringBase<char> mRemaining;
+};
+
+}  // namespace vbs
+
+#endif  // BASE_TOKENIZER_H

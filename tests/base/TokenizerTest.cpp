@@ -1,0 +1,45 @@
+#include "base/Tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct TokenCase {
+    const char* text;
+    const char* delimiters;
+    std::vector<std::string> tokens;
+};
+
+class TokenizerTest : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(TokenizerTest, SplitsUntilEmpty)
+{
+    const TokenCase& c = GetParam();
+    vbs::Tokenizer tokenizer(c.text, c.delimiters);
+    std::vector<std::string> tokens;
+    while (!tokenizer.IsEmpty())
+        tokens.push_back(tokenizer.NextToken());
+    EXPECT_EQ(tokens, c.tokens);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TokenizerTest,
+                         ::testing::Values(TokenCase{"a,,b,", ",", {"a", "", "b"}},
+                                           TokenCase{"a b\n", " \t\n", {"a", "b"}},
+                                           TokenCase{"a,b", "", {"a,b"}},
+                                           TokenCase{"", ",", {}},
+                                           TokenCase{",", ",", {""}},
+                                           TokenCase{"one", ",", {"one"}}));
+
+TEST(TokenizerOtherSet, SecondFormUsesItsArgument)
+{
+    vbs::Tokenizer tokenizer("a;b,c", ",");
+    EXPECT_EQ(tokenizer.NextToken(";"), "a");
+    EXPECT_EQ(tokenizer.NextToken(), "b");
+    EXPECT_EQ(tokenizer.NextToken(), "c");
+    EXPECT_TRUE(tokenizer.IsEmpty());
+    EXPECT_EQ(tokenizer.NextToken(), "");
+}
+
+}  // namespace
