@@ -31,6 +31,8 @@ const MessageEntry kEnglishTexts[] = {
     {55297, "error"}, // 0xD801
     {55298, "warning"}, // 0xD802
     {55299, "fatal error"}, // 0xD803
+    {55328, "Copyright (c) %1"}, // 0xD820, one year (VersionInfo)
+    {55329, "Copyright (c) %1-%2"}, // 0xD821, first and last year (VersionInfo)
     {55330, "What's This?"}, // 0xD822
     {55312, "JanFebMarAprMayJunJulAugSepOctNovDec"}, // 0xD810
     {55313, "SuMoTuWeThFrSa"}, // 0xD811
