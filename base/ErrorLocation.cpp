@@ -1,6 +1,5 @@
 #include "base/ErrorLocation.h"
 
-#include "base/AutoInit.h"
 #include "base/CriticalSection.h"
 #include "base/Thread.h"
 
@@ -37,8 +36,6 @@ LocationStack& CurrentStack()
         it = gpMap->emplace(self, LocationStack()).first;
     return it->second;
 }
-
-const AutoInitBase* const gRegistered = AutoInitBase::Register(new AutoInit<ErrorLocationInit>());
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "base/Process.h"
 
-#include "base/AutoInit.h"
 #include "base/DynamicLibrary.h"
 #include "base/ProgramName.h"
 #include "base/Singleton.h"
@@ -15,8 +14,6 @@ namespace {
 
 Process* gpCurrent = nullptr;
 SystemInfoImpl* gpSystemInfo = nullptr;
-
-const AutoInitBase* const gRegistered = AutoInitBase::Register(new AutoInit<SystemInfoImpl>());
 
 int CollectImage(dl_phdr_info* info, size_t /*size*/, void* data)
 {

@@ -1,6 +1,9 @@
 #include "base/Singleton.h"
 
 #include "base/AutoInit.h"
+#include "base/DateTime.h"
+#include "base/ErrorLocation.h"
+#include "base/Process.h"
 
 #include <vector>
 
@@ -18,6 +21,20 @@ std::recursive_mutex& RegistryLock()
     static std::recursive_mutex* lock = new std::recursive_mutex;
     return *lock;
 }
+
+// The library's auto-init objects, registered in this order during static
+// initialisation. They live here, in the unit that every user of the library
+// links, so that the order does not depend on the link order of units.
+struct LibraryAutoInits {
+    LibraryAutoInits()
+    {
+        AutoInitBase::Register(new AutoInit<DateTimeInit>());
+        AutoInitBase::Register(new AutoInit<ErrorLocationInit>());
+        AutoInitBase::Register(new AutoInit<SystemInfoImpl>());
+    }
+};
+
+const LibraryAutoInits gLibraryAutoInits;
 
 }  // namespace
 
