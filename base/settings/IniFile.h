@@ -1,0 +1,57 @@
+// File access of the ini backend: reading a whole settings file with a size
+// limit, replacing it atomically, and the folders of the two scopes.
+#ifndef BASE_SETTINGS_INIFILE_H
+#define BASE_SETTINGS_INIFILE_H
+
+#include "base/StringBase.h"
+
+#include <cstdint>
+
+namespace vbs {
+
+// The absolute form of `path`: a leading "~" stands for the home folder
+// ($HOME at the time of the call), a relative path is taken from the current
+// folder. An empty path stays empty.
+StringBase<char> MakeAbsolutePath(const StringBase<char>& path);
+
+// Throws vbs::FileException `code` for `path` (also parameter 1) with the
+// system error `error`.
+[[noreturn]] void ThrowIniFileError(std::int64_t code, const StringBase<char>& path, int error);
+
+// Outcome of ReadIniFile when it does not throw.
+enum class IniFileRead {
+    Text,     // the file's bytes are in the output
+    Missing,  // there was no file; an empty one was created when possible
+    Empty     // the file exists and holds no byte (or is a device)
+};
+
+// Reads the whole file into `bytes` (emptied first). A missing file is
+// created empty (a failure to create it is ignored: there is nothing to
+// lose). Throws vbs::FileException when the file exists but cannot be read
+// completely: not a regular file or device (1003), no access (1003 or 1013),
+// larger than `limit` bytes (1009), a read error or a short read (1009);
+// std::bad_alloc when memory runs out.
+IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, StringBase<char>& bytes);
+
+// Replaces the file by `text` as a whole: the text goes into a new file in
+// the same folder, which is synced to disk and then renamed over the file
+// (the target of a symbolic link when the path is one). An existing file's
+// permission bits are kept; a new file gets those of the umask. On failure
+// the file is unchanged, the temporary file is removed and
+// vbs::FileException 1004 (temporary not created) or 1010 (not written or
+// not renamed) is thrown.
+void WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& text);
+
+// Folder of the user's settings: $XDG_CONFIG_HOME when it is an absolute
+// path, else $HOME/.config; with a closing "/".
+StringBase<char> UserConfigFolder();
+// Folder of the machine's settings, "/etc/xdg/" unless redirected by
+// SetMachineConfigFolder; with a closing "/".
+StringBase<char> MachineConfigFolder();
+// Redirects the machine's settings folder (meant for tests); an empty text
+// restores "/etc/xdg/".
+void SetMachineConfigFolder(const StringBase<char>& folder);
+
+}  // namespace vbs
+
+#endif  // BASE_SETTINGS_INIFILE_H

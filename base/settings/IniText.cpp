@@ -1,0 +1,285 @@
+#include "base/settings/IniText.h"
+
+#include "base/Exception.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace vbs {
+
+const char kSubTopicSeparator = '\\';
+const char* const kDefaultTopic = "General";
+
+namespace {
+
+unsigned char FoldCase(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimLine(std::string_view line)
+{
+    std::size_t end = line.size();
+    while (end > 0 && IsBlankOrTab(line[end - 1]))
+        --end;
+    std::size_t begin = 0;
+    while (begin < end && IsBlankOrTab(line[begin]))
+        ++begin;
+    return line.substr(begin, end - begin);
+}
+
+// UTF-16 code units of two bytes each (an odd last byte is ignored).
+StringBase<char> DecodeUtf16(const unsigned char* p, std::size_t length, bool bigEndian)
+{
+    const std::size_t units = length / 2;
+    auto unit = [&](std::size_t i) -> std::uint32_t {
+        const unsigned char a = p[2 * i];
+        const unsigned char b = p[2 * i + 1];
+        return bigEndian ? (std::uint32_t(a) << 8 | b) : (std::uint32_t(b) << 8 | a);
+    };
+    std::wstring wide;
+    wide.reserve(units);
+    for (std::size_t i = 0; i < units; ++i) {
+        const std::uint32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
+            const std::uint32_t low = unit(i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                wide.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00)));
+                ++i;
+                continue;
+            }
+        }
+        const bool lone = u >= 0xD800 && u <= 0xDFFF;
+        wide.push_back(static_cast<wchar_t>(lone ? 0xFFFD : u));
+    }
+    StringBase<char> out;
+    out.AssignWide(wide.data(), wide.size());
+    return out;
+}
+
+// Stores the pending topic of the loader: a new topic is appended to the
+// order; one that exists (in any letter case) takes the pending keys.
+void StorePending(IniTables& tables, const StringBase<char>& name, IniTopic& pending)
+{
+    auto it = tables.topics.find(name);
+    if (it == tables.topics.end()) {
+        tables.order.push_back(name);
+        tables.topics.emplace(name, std::move(pending));
+    } else {
+        // The order is extended before the values are merged, so a key of
+        // the earlier occurrence is found there and not listed twice.
+        IniTopic& merged = it->second;
+        for (auto& key : pending.order) {
+            const bool comment = !key.empty() && key[0] == ';';
+            if (comment || merged.values.find(NormalizeKey(key)) == merged.values.end())
+                merged.order.push_back(std::move(key));
+        }
+        for (auto& entry : pending.values)
+            merged.values[entry.first] = std::move(entry.second);
+    }
+    pending = IniTopic();
+}
+
+[[noreturn]] void ThrowBadData(const StringBase<char>& item)
+{
+    const StringBase<char>& empty = StringBase<char>::GetEmptyString();
+    throw Exception(1146, item, empty, empty, empty);
+}
+
+bool HasLineBreak(const StringBase<char>& text)
+{
+    return text.find_first_of("\r\n") != StringBase<char>::npos;
+}
+
+}  // namespace
+
+int CompareTopicNames(const StringBase<char>& a, const StringBase<char>& b)
+{
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char ca = FoldCase(static_cast<unsigned char>(a[i]));
+        const unsigned char cb = FoldCase(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+StringBase<char> NormalizeKey(const StringBase<char>& key)
+{
+    std::size_t end = key.size();
+    while (end > 0 && key[end - 1] == ' ')
+        --end;
+    if (end == key.size())
+        return key;
+    return StringBase<char>(key.substr(0, end));
+}
+
+void IniTables::Clear()
+{
+    topics.clear();
+    order.clear();
+}
+
+IniTopic* IniTables::Find(const StringBase<char>& name)
+{
+    auto it = topics.find(name);
+    return it == topics.end() ? nullptr : &it->second;
+}
+
+const IniTopic* IniTables::Find(const StringBase<char>& name) const
+{
+    auto it = topics.find(name);
+    return it == topics.end() ? nullptr : &it->second;
+}
+
+IniTopic& IniTables::Ensure(const StringBase<char>& name)
+{
+    auto it = topics.find(name);
+    if (it != topics.end())
+        return it->second;
+    order.push_back(name);
+    return topics[name];
+}
+
+bool IniTables::Remove(const StringBase<char>& name)
+{
+    auto it = topics.find(name);
+    if (it == topics.end())
+        return false;
+    topics.erase(it);
+    for (auto o = order.begin(); o != order.end();) {
+        if (CompareTopicNames(*o, name) == 0)
+            o = order.erase(o);
+        else
+            ++o;
+    }
+    return true;
+}
+
+StringBase<char> DecodeIniBytes(const char* bytes, std::size_t length)
+{
+    if (!bytes || length == 0)
+        return StringBase<char>();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    if (length >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        return StringBase<char>(bytes + 3, length - 3);
+    if (length >= 2 && p[0] == 0xFF && p[1] == 0xFE)
+        return DecodeUtf16(p + 2, length - 2, false);
+    if (length >= 2 && p[0] == 0xFE && p[1] == 0xFF)
+        return DecodeUtf16(p + 2, length - 2, true);
+    if (length >= 2 && p[0] == 0 && p[1] != 0)
+        return DecodeUtf16(p, length, true);
+    if (length >= 2 && p[0] != 0 && p[1] == 0)
+        return DecodeUtf16(p, length, false);
+    return StringBase<char>(bytes, length);
+}
+
+void ParseIniText(const StringBase<char>& text, IniTables& tables)
+{
+    tables.Clear();
+    const std::string_view all(text.data(), text.size());
+    StringBase<char> pendingName;
+    IniTopic pending;
+    std::size_t pos = 0;
+    while (pos < all.size()) {
+        std::size_t end = all.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = all.size();
+        const std::string_view line = TrimLine(all.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty() || line[0] == '\0')
+            continue;
+        if (line[0] == '[') {
+            if (!pendingName.empty())
+                StorePending(tables, pendingName, pending);
+            const std::size_t close = line.find(']');
+            const std::string_view name =
+                close == std::string_view::npos ? line.substr(1) : line.substr(1, close - 1);
+            pendingName.assign(name.data(), name.size());
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        StringBase<char> key;
+        StringBase<char> value;
+        if (eq == std::string_view::npos) {
+            key.assign(line.data(), line.size());
+        } else {
+            key.assign(line.data(), eq);
+            value.assign(line.data() + eq, line.size() - eq);
+        }
+        pending.values[NormalizeKey(key)] = std::move(value);
+        pending.order.push_back(std::move(key));
+    }
+    if (!pendingName.empty() && !pending.values.empty())
+        StorePending(tables, pendingName, pending);
+}
+
+StringBase<char> BuildIniText(const IniTables& tables)
+{
+    const StringBase<char>& newLine = StringBase<char>::GetNewLine();
+    StringBase<char> text;
+    for (const auto& name : tables.order) {
+        if (name.empty())
+            continue;
+        const IniTopic* topic = tables.Find(name);
+        text.append("[").append(name).append("]").append(newLine);
+        if (topic) {
+            for (const auto& key : topic->order) {
+                if (key.empty())
+                    continue;
+                text.append(key);
+                auto value = topic->values.find(NormalizeKey(key));
+                if (value != topic->values.end())
+                    text.append(value->second);
+                text.append(newLine);
+            }
+        }
+        text.append(newLine);
+    }
+    return text;
+}
+
+void CheckTopicName(const StringBase<char>& name)
+{
+    if (HasLineBreak(name) || name.find(']') != StringBase<char>::npos)
+        ThrowBadData(name);
+}
+
+void CheckKey(const StringBase<char>& key)
+{
+    if (HasLineBreak(key))
+        ThrowBadData(key);
+    const std::size_t first = key.find_first_not_of(" \t");
+    if (first != StringBase<char>::npos && key[first] == '[')
+        ThrowBadData(key);
+    const bool comment = !key.empty() && key[0] == ';';
+    if (!comment && key.find('=') != StringBase<char>::npos)
+        ThrowBadData(key);
+}
+
+void CheckValue(const StringBase<char>& key, const StringBase<char>& value)
+{
+    if (HasLineBreak(value))
+        ThrowBadData(key);
+}
+
+std::uint64_t ParseUnsigned(const StringBase<char>& text, int base)
+{
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, base);
+    return static_cast<std::uint64_t>(value);
+}
+
+std::int64_t ParseSigned(const StringBase<char>& text)
+{
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<std::int64_t>(value);
+}
+
+}  // namespace vbs

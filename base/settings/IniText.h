@@ -1,0 +1,116 @@
+// The ini text model shared by the ini backends: the tables that hold a
+// text's topics and keys, decoding of the stored bytes, splitting a text into
+// the tables and writing the tables back as text, and the checks that keep a
+// write from changing the structure of the text.
+//
+// Text format: lines end at CR or LF; blanks and tabs at both ends of a line
+// are dropped and lines that are then empty are dropped. "[name]" opens a
+// topic; every other line is a key line of the topic above it: the key is the
+// text before the first "=", the stored value the rest from that "=" on (empty
+// for a line without "="). Comment lines (";...") are key lines too, so they
+// come back where they stood.
+#ifndef BASE_SETTINGS_INITEXT_H
+#define BASE_SETTINGS_INITEXT_H
+
+#include "base/StringBase.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace vbs {
+
+// The separator of sub-topic levels in topic names ("Parent\Child").
+extern const char kSubTopicSeparator;
+// The topic used when an operation needs one and none is selected.
+extern const char* const kDefaultTopic;
+
+// Case-insensitive three-way comparison of topic names. Only the ASCII letters
+// are folded (bytes are taken as unsigned), so the order does not depend on
+// the process's locale and is a strict weak ordering.
+int CompareTopicNames(const StringBase<char>& a, const StringBase<char>& b);
+
+struct TopicNameLess {
+    bool operator()(const StringBase<char>& a, const StringBase<char>& b) const
+    {
+        return CompareTopicNames(a, b) < 0;
+    }
+};
+
+// The form under which a key is looked up: the name without its trailing
+// blanks (0x20; tabs stay). Keys compare byte by byte in that form, so "a "
+// and "a" are the same key.
+StringBase<char> NormalizeKey(const StringBase<char>& key);
+
+// Key table: normalized key -> stored value ("=" + value for key lines with
+// "=", the bare rest otherwise).
+using IniKeyTable = std::map<StringBase<char>, StringBase<char>>;
+// Key names in file order, then in order of creation, as they were written
+// (comment lines and lines without "=" included; a name may repeat).
+using IniKeyOrder = std::vector<StringBase<char>>;
+
+struct IniTopic {
+    IniKeyTable values;
+    IniKeyOrder order;
+};
+
+// Topic name (case-insensitive) -> its keys.
+using IniTopicTable = std::map<StringBase<char>, IniTopic, TopicNameLess>;
+
+// The tables of one ini text. Invariant: `order` holds every topic of
+// `topics` exactly once (in the letter case first seen) and nothing else.
+struct IniTables {
+    IniTopicTable topics;
+    std::vector<StringBase<char>> order;
+
+    void Clear();
+    // The topic, or null when there is none of that name.
+    IniTopic* Find(const StringBase<char>& name);
+    const IniTopic* Find(const StringBase<char>& name) const;
+    // The topic, created empty (and appended to the order) when missing.
+    IniTopic& Ensure(const StringBase<char>& name);
+    // Removes the topic and its entry in the order; false when it had none.
+    bool Remove(const StringBase<char>& name);
+};
+
+// Decodes stored bytes to 8-bit text: UTF-8 with or without byte-order mark
+// and 8-bit text stay as they are (a UTF-8 mark is dropped); UTF-16 in either
+// byte order, recognised by its mark or, without one, by a zero in the first
+// or second byte, is converted to UTF-8. The UTF-16 decoder does not depend
+// on the locale: a surrogate without its partner becomes U+FFFD, U+0000 is
+// kept as a zero byte, nothing else is changed or cut; an odd last byte is
+// ignored.
+StringBase<char> DecodeIniBytes(const char* bytes, std::size_t length);
+
+// Splits the text into `tables` (emptied first). Works on offsets into the
+// text, so the time is linear in its length. A topic that stands twice (in
+// any letter case) is merged into its first occurrence: later values win, a
+// key already present is not listed again (comment lines always are).
+void ParseIniText(const StringBase<char>& text, IniTables& tables);
+
+// The written form of the tables: per topic "[name]", its key lines and an
+// empty line, every line ended by LF.
+StringBase<char> BuildIniText(const IniTables& tables);
+
+// Checks that keep a write from changing the structure of the text; each
+// throws vbs::Exception 1146 ("item contains bad data") naming the item.
+// A topic name must not hold CR, LF or "]".
+void CheckTopicName(const StringBase<char>& name);
+// A key must not hold CR or LF, nor begin with "[" (after leading blanks and
+// tabs); a key that is not a comment (";...") must not hold "=".
+void CheckKey(const StringBase<char>& key);
+// A value must not hold CR or LF; `key` names it in the error.
+void CheckValue(const StringBase<char>& key, const StringBase<char>& value);
+
+// Number parsing with overflow checks. Leading white space is skipped, then an
+// optional sign and the digits; a text without digits gives 0, a number out
+// of range the nearest limit. ParseUnsigned takes base 10, or with base 0 a
+// leading "0x"/"0X" for hexadecimal and a leading "0" for octal; a "-" negates
+// the unsigned result (as strtoul does).
+std::uint64_t ParseUnsigned(const StringBase<char>& text, int base = 10);
+std::int64_t ParseSigned(const StringBase<char>& text);
+
+}  // namespace vbs
+
+#endif  // BASE_SETTINGS_INITEXT_H

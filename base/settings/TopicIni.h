@@ -1,0 +1,63 @@
+// A handle on one topic of an ini backend. The handle keeps only the topic's
+// name and looks the topic up in its backend on every use, so it never
+// points into freed tables: after the topic was deleted or the backend
+// loaded a new text, reads find nothing and a write creates the topic anew.
+// The backend owns its handles and deletes them when it is destroyed.
+#ifndef BASE_SETTINGS_TOPICINI_H
+#define BASE_SETTINGS_TOPICINI_H
+
+#include "base/settings/Topic.h"
+
+namespace vbs {
+class ProfilingIni;
+struct IniTopic;
+}  // namespace vbs
+
+class TopicIni : public vbs::Topic {
+public:
+    // A handle on the topic `name` of `backend` (not owned).
+    TopicIni(vbs::ProfilingIni* backend, const vbs::StringBase<char>& name);
+    ~TopicIni() override;
+    TopicIni(const TopicIni&) = delete;
+    TopicIni& operator=(const TopicIni&) = delete;
+
+    const vbs::StringBase<char>& GetName() const { return mName; }
+
+    // ---- Values -------------------------------------------------------
+    // The value from its first non-blank character on; `text` is left as it
+    // is when the key is missing or its value is empty or blank.
+    void ReadString(const vbs::StringBase<char>& key, vbs::StringBase<char>& text) override;
+    // Stores "=" + text; a new key is appended to the key order. Throws
+    // vbs::Exception 1146 for a key or text that would change the file's
+    // structure.
+    void WriteString(const vbs::StringBase<char>& key, const vbs::StringBase<char>& text) override;
+    void WriteUInt(const vbs::StringBase<char>& key, std::uint32_t value) override;
+    std::uint64_t ReadUInt(const vbs::StringBase<char>& key) override;
+    void WriteUIntList(const vbs::StringBase<char>& key, const vbs::UInt64List& values) override;
+    void ReadUIntList(const vbs::StringBase<char>& key, vbs::UInt64List& values) override;
+    // Removes the key; its names in the key order stay as empty names.
+    void DeleteKey(const vbs::StringBase<char>& key) override;
+    bool KeyExists(const vbs::StringBase<char>& key) override;
+    // The key order, names emptied by DeleteKey included.
+    void GetKeys(vbs::TextList& names) override;
+    // Texts of prefix1, prefix2, ... up to the first missing key; a key with
+    // an empty value repeats the text before it.
+    void ReadStringList(const vbs::StringBase<char>& prefix, vbs::TextList& texts) override;
+    // Reads the key when it exists, else writes `text` under it.
+    void ReadStringDefault(const vbs::StringBase<char>& key, vbs::StringBase<char>& text) override;
+
+    // ---- Sub-topics (through the backend) -----------------------------
+    // Each of these leaves "General" selected in the backend.
+    void DeleteSubTopic(const vbs::StringBase<char>& name) override;
+    bool SubTopicExists(const vbs::StringBase<char>& name) override;
+    TopicIni* OpenSubTopic(const vbs::StringBase<char>& name) override;
+
+private:
+    vbs::IniTopic* Find() const;
+    vbs::IniTopic& Ensure();
+
+    vbs::ProfilingIni* mpBackend;
+    vbs::StringBase<char> mName;
+};
+
+#endif  // BASE_SETTINGS_TOPICINI_H

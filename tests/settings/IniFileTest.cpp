@@ -1,0 +1,186 @@
+#include "base/settings/IniFile.h"
+
+#include "base/Exception.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using testsupport::TempDir;
+using vbs::StringBase;
+
+namespace {
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+std::int64_t ReadCode(const std::string& path, std::uint64_t limit)
+{
+    StringBase<char> bytes;
+    try {
+        vbs::ReadIniFile(StringBase<char>(path), limit, bytes);
+    } catch (const vbs::Exception& e) {
+        EXPECT_TRUE(bytes.empty());
+        return e.GetCode();
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(IniFileRead, MissingEmptyAndWholeFiles)
+{
+    TempDir dir;
+    StringBase<char> bytes("stale");
+
+    const std::string missing = dir.File("new.ini");
+    EXPECT_EQ(vbs::ReadIniFile(StringBase<char>(missing), 100, bytes), vbs::IniFileRead::Missing);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_TRUE(testsupport::FileExists(missing)) << "a missing file is created empty";
+    EXPECT_EQ(testsupport::ReadFile(missing), "");
+
+    EXPECT_EQ(vbs::ReadIniFile(StringBase<char>(missing), 100, bytes), vbs::IniFileRead::Empty);
+
+    // A missing file in a missing folder cannot be created: nothing to lose.
+    EXPECT_EQ(vbs::ReadIniFile(StringBase<char>(dir.File("no/such.ini")), 100, bytes),
+              vbs::IniFileRead::Missing);
+
+    const std::string full = dir.File("full.ini");
+    const std::string content("[A]\n\0k=v\n", 10);
+    testsupport::WriteFile(full, content);
+    EXPECT_EQ(vbs::ReadIniFile(StringBase<char>(full), content.size(), bytes), vbs::IniFileRead::Text);
+    EXPECT_EQ(bytes, content) << "exactly the limit is read";
+}
+
+TEST(IniFileRead, FilesThatCannotBeReadCompletelyThrow)
+{
+    TempDir dir;
+    const std::string big = dir.File("big.ini");
+    testsupport::WriteFile(big, std::string(11, 'x'));
+    EXPECT_EQ(ReadCode(big, 10), 1009) << "one byte over the limit";
+    EXPECT_EQ(ReadCode(dir.Path(), 100), 1003) << "a folder";
+}
+
+TEST(IniFileRead, FileWithoutReadPermissionThrows)
+{
+    TempDir dir;
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads files without read permission";
+    const std::string locked = dir.File("locked.ini");
+    testsupport::WriteFile(locked, "[A]\nk=v\n");
+    chmod(locked.c_str(), 0);
+    EXPECT_NE(ReadCode(locked, 100), 0);
+}
+
+TEST(IniFileWrite, ReplacesTheFileAtomically)
+{
+    TempDir dir;
+    const std::string path = dir.File("s.ini");
+    testsupport::WriteFile(path, "old");
+    chmod(path.c_str(), 0640);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+    vbs::WriteIniFileAtomic(StringBase<char>(path), StringBase<char>("[A]\nk=v\n\n"));
+
+    EXPECT_EQ(testsupport::ReadFile(path), "[A]\nk=v\n\n");
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "a new file was renamed over the old one";
+    EXPECT_EQ(after.st_mode & 07777, 0640u) << "permission bits are kept";
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"s.ini"}) << "no temporary file is left";
+}
+
+TEST(IniFileWrite, WritesThroughASymbolicLink)
+{
+    TempDir dir;
+    const std::string target = dir.File("real.ini");
+    const std::string link = dir.File("link.ini");
+    testsupport::WriteFile(target, "old");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+
+    vbs::WriteIniFileAtomic(StringBase<char>(link), StringBase<char>("new"));
+
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    EXPECT_EQ(testsupport::ReadFile(target), "new");
+}
+
+TEST(IniFileWrite, FailureLeavesNothingBehind)
+{
+    TempDir dir;
+    const std::string blocker = dir.File("file");
+    testsupport::WriteFile(blocker, "x");
+    std::int64_t code = 0;
+    try {
+        vbs::WriteIniFileAtomic(StringBase<char>(blocker + "/s.ini"), StringBase<char>("text"));
+    } catch (const vbs::Exception& e) {
+        code = e.GetCode();
+    }
+    EXPECT_EQ(code, 1004);
+    EXPECT_EQ(testsupport::ReadFile(blocker), "x");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"file"});
+}
+
+TEST(IniFilePaths, AbsoluteForms)
+{
+    testsupport::ScopedEnv home("HOME", "/home/tester");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string here = std::string(cwd) == "/" ? "" : cwd;
+    const struct {
+        const char* in;
+        std::string out;
+    } cases[] = {
+        {"", ""},
+        {"~", "/home/tester"},
+        {"~/a/b.ini", "/home/tester/a/b.ini"},
+        {"/etc/x.ini", "/etc/x.ini"},
+        {"rel/x.ini", here + "/rel/x.ini"},
+        {"~user", here + "/~user"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vbs::MakeAbsolutePath(StringBase<char>(c.in)), c.out) << c.in;
+}
+
+TEST(IniFilePaths, ScopeFolders)
+{
+    testsupport::ScopedEnv home("HOME", "/home/tester");
+    {
+        testsupport::ScopedEnv xdg("XDG_CONFIG_HOME", "/tmp/conf");
+        EXPECT_EQ(vbs::UserConfigFolder(), "/tmp/conf/");
+    }
+    {
+        testsupport::ScopedEnv xdg("XDG_CONFIG_HOME", "relative/conf");
+        EXPECT_EQ(vbs::UserConfigFolder(), "/home/tester/.config/") << "a relative value is ignored";
+    }
+    {
+        testsupport::ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+        EXPECT_EQ(vbs::UserConfigFolder(), "/home/tester/.config/");
+    }
+    EXPECT_EQ(vbs::MachineConfigFolder(), "/etc/xdg/");
+    vbs::SetMachineConfigFolder(StringBase<char>("/tmp/machine"));
+    EXPECT_EQ(vbs::MachineConfigFolder(), "/tmp/machine/");
+    vbs::SetMachineConfigFolder(StringBase<char>());
+    EXPECT_EQ(vbs::MachineConfigFolder(), "/etc/xdg/");
+}
