@@ -32,6 +32,9 @@ public:
     virtual TopicIni* OpenSubTopic(const StringBase<char>& name) = 0;
     virtual void ReadStringList(const StringBase<char>& prefix, TextList& texts) = 0;
     virtual void ReadStringDefault(const StringBase<char>& key, StringBase<char>& text) = 0;
+    virtual void ReadSecureDefault(const StringBase<char>& key, StringBase<char>& text) = 0;
+    virtual void ReadSecure(const StringBase<char>& key, StringBase<char>& text) = 0;
+    virtual void WriteSecure(const StringBase<char>& key, const StringBase<char>& text) = 0;
 };
 
 }  // namespace vbs

@@ -2,11 +2,12 @@
 
 #include "base/settings/IniText.h"
 #include "base/settings/ProfilingIni.h"
+#include "base/settings/SecureValue.h"
 
 using vbs::StringBase;
 
 TopicIni::TopicIni(vbs::ProfilingIni* backend, const StringBase<char>& name)
-    : mpBackend(backend), mName(name)
+    : mpBackend(backend), mName(name), mSecurePadByte(vbs::kDefaultSecurePadByte)
 {
 }
 
@@ -112,14 +113,14 @@ void TopicIni::GetKeys(vbs::TextList& names)
 void TopicIni::ReadStringList(const StringBase<char>& prefix, vbs::TextList& texts)
 {
     texts.clear();
-    StringBase<char> work;
     for (std::uint64_t i = 1;; ++i) {
         StringBase<char> key(prefix);
         key.AppendNumber(i);
         if (!KeyExists(key))
             break;
-        ReadString(key, work);
-        texts.push_back(work);
+        StringBase<char> item;
+        ReadString(key, item);
+        texts.push_back(item);
     }
 }
 
@@ -153,5 +154,34 @@ TopicIni* TopicIni::OpenSubTopic(const StringBase<char>& name)
     mpBackend->SelectTopic(mName);
     TopicIni* topic = mpBackend->OpenSubTopic(name);
     mpBackend->SelectTopic(StringBase<char>());
+    if (topic)
+        topic->SetSecurePadByte(mSecurePadByte);
     return topic;
+}
+
+void TopicIni::ReadSecure(const StringBase<char>& key, StringBase<char>& text)
+{
+    StringBase<char> stored;
+    ReadString(key + vbs::kSecureKeySuffix, stored);
+    if (stored.empty())
+        return;
+    vbs::DecodeSecureValue(key, stored, mSecurePadByte);
+    text = stored;
+}
+
+void TopicIni::WriteSecure(const StringBase<char>& key, const StringBase<char>& text)
+{
+    StringBase<char> value(text);
+    if (value.size() < 8)
+        value.resize(8, '\0');
+    vbs::EncodeSecureValue(key, value, mSecurePadByte);
+    WriteString(key + vbs::kSecureKeySuffix, value);
+}
+
+void TopicIni::ReadSecureDefault(const StringBase<char>& key, StringBase<char>& text)
+{
+    if (KeyExists(key + vbs::kSecureKeySuffix))
+        ReadSecure(key, text);
+    else
+        WriteSecure(key, text);
 }

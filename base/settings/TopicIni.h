@@ -41,10 +41,31 @@ public:
     // The key order, names emptied by DeleteKey included.
     void GetKeys(vbs::TextList& names) override;
     // Texts of prefix1, prefix2, ... up to the first missing key; a key with
-    // an empty value repeats the text before it.
+    // an empty value gives an empty text.
     void ReadStringList(const vbs::StringBase<char>& prefix, vbs::TextList& texts) override;
     // Reads the key when it exists, else writes `text` under it.
     void ReadStringDefault(const vbs::StringBase<char>& key, vbs::StringBase<char>& text) override;
+
+    // ---- Secure values --------------------------------------------------
+    // Texts stored under key + "Secure", enciphered with a key made of the
+    // key name (base/settings/SecureValue.h). This is obfuscation, not
+    // protection: never store a real password or key with it.
+    //
+    // Reads and deciphers the stored value into `text`. When nothing is
+    // stored (key missing, value empty or blank) `text` is left as it is; a
+    // stored value that is not one this library writes reads as empty.
+    void ReadSecure(const vbs::StringBase<char>& key, vbs::StringBase<char>& text) override;
+    // Enciphers `text` (lengthened with NUL bytes to 8 when shorter) and
+    // stores it under key + "Secure".
+    void WriteSecure(const vbs::StringBase<char>& key, const vbs::StringBase<char>& text) override;
+    // ReadSecure when key + "Secure" exists, else WriteSecure of `text`.
+    void ReadSecureDefault(const vbs::StringBase<char>& key, vbs::StringBase<char>& text) override;
+    // The pad byte of the cipher key for names shorter than 8 bytes;
+    // vbs::kDefaultSecurePadByte unless set. Sub-topics opened through this
+    // handle take it over. Values must be read with the pad they were written
+    // with.
+    void SetSecurePadByte(unsigned char pad) { mSecurePadByte = pad; }
+    unsigned char GetSecurePadByte() const { return mSecurePadByte; }
 
     // ---- Sub-topics (through the backend) -----------------------------
     // Each of these leaves "General" selected in the backend.
@@ -58,6 +79,7 @@ private:
 
     vbs::ProfilingIni* mpBackend;
     vbs::StringBase<char> mName;
+    unsigned char mSecurePadByte;
 };
 
 #endif  // BASE_SETTINGS_TOPICINI_H

@@ -2,6 +2,10 @@
 
 #include "base/settings/Base64.h"
 #include "base/settings/FealCipher.h"
+#include "base/settings/ProfilingIni.h"
+#include "base/settings/TopicIni.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +133,97 @@ TEST(SecureValue, EmptyStaysEmpty)
     Text value;
     EXPECT_TRUE(vbs::DecodeSecureValue(Text("Key"), value));
     EXPECT_TRUE(value.empty());
+}
+
+// ---- Secure values through a topic handle -----------------------------
+
+class TopicIniSecure : public ::testing::Test {
+protected:
+    TopicIni* Load(const std::string& content)
+    {
+        testsupport::WriteFile(mPath, content);
+        mIni.SetFile(Text(mPath));
+        return mIni.OpenTopic(Text("Main"));
+    }
+
+    Text Stored(TopicIni* topic, const char* key)
+    {
+        Text text;
+        topic->ReadString(Text(key), text);
+        return text;
+    }
+
+    testsupport::TempDir mDir;
+    std::string mPath = mDir.File("secure.ini");
+    vbs::ProfilingIni mIni;
+};
+
+TEST_F(TopicIniSecure, WritesUnderTheSuffixAndReadsBack)
+{
+    TopicIni* topic = Load("[Main]\nother=1\n");
+    topic->WriteSecure(Text("Password"), Text(""));
+    topic->WriteSecure(Text("Note"), Text("two\nlines \xE2\x82\xAC"));
+    EXPECT_FALSE(topic->KeyExists(Text("Password")));
+    EXPECT_EQ(Stored(topic, "PasswordSecure").size(), 12u);
+
+    Text text("kept");
+    topic->ReadSecure(Text("Password"), text);
+    EXPECT_EQ(text, Text(""));
+    topic->ReadSecure(Text("Note"), text);
+    EXPECT_EQ(text, Text("two\nlines \xE2\x82\xAC"));
+
+    // What reaches the file reads back through a new backend.
+    mIni.Flush();
+    vbs::ProfilingIni again;
+    again.SetFile(Text(mPath));
+    Text read;
+    again.OpenTopic(Text("Main"))->ReadSecure(Text("Note"), read);
+    EXPECT_EQ(read, Text("two\nlines \xE2\x82\xAC"));
+}
+
+TEST_F(TopicIniSecure, NothingStoredLeavesTheText)
+{
+    TopicIni* topic = Load("[Main]\nEmptySecure=\nBlankSecure=   \nShortSecure=YWJj\n");
+    for (const char* key : {"Missing", "Empty", "Blank"}) {
+        Text text("caller's text");
+        topic->ReadSecure(Text(key), text);
+        EXPECT_EQ(text, Text("caller's text")) << key;
+    }
+    // A stored value of fewer than 8 bytes reads as the empty text.
+    Text text("caller's text");
+    topic->ReadSecure(Text("Short"), text);
+    EXPECT_EQ(text, Text(""));
+}
+
+TEST_F(TopicIniSecure, ReadSecureDefault)
+{
+    TopicIni* topic = Load("[Main]\nother=1\n");
+    Text given("default");
+    topic->ReadSecureDefault(Text("Pin"), given);
+    EXPECT_EQ(given, Text("default"));
+    EXPECT_TRUE(topic->KeyExists(Text("PinSecure")));
+    Text other("another");
+    topic->ReadSecureDefault(Text("Pin"), other);
+    EXPECT_EQ(other, Text("default"));
+}
+
+TEST_F(TopicIniSecure, PadByteIsSetPerHandle)
+{
+    TopicIni* topic = Load("[Main]\nother=1\n");
+    EXPECT_EQ(topic->GetSecurePadByte(), vbs::kDefaultSecurePadByte);
+    topic->WriteSecure(Text("Pin"), Text("1234"));
+    const Text withDefault = Stored(topic, "PinSecure");
+
+    topic->SetSecurePadByte(0x3C);
+    topic->WriteSecure(Text("Pin"), Text("1234"));
+    EXPECT_NE(Stored(topic, "PinSecure"), withDefault);
+    Text text;
+    topic->ReadSecure(Text("Pin"), text);
+    EXPECT_EQ(text, Text("1234"));
+
+    // A sub-topic opened through the handle takes its pad byte.
+    TopicIni* sub = topic->OpenSubTopic(Text("Sub"));
+    EXPECT_EQ(sub->GetSecurePadByte(), 0x3C);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(TopicIniFile, ReadStringList)
     Load("[A]\nItem1=a\nItem2=\nItem3=c\nItem5=e\n");
     TextList texts{S("stale")};
     mIni.OpenTopic(S("A"))->ReadStringList(S("Item"), texts);
-    EXPECT_EQ(texts, (TextList{S("a"), S("a"), S("c")})) << "an empty value repeats the text before it";
+    EXPECT_EQ(texts, (TextList{S("a"), S(""), S("c")})) << "an empty value gives an empty text";
 }
 
 TEST_F(TopicIniFile, SubTopicsThroughTheBackend)
