@@ -74,8 +74,7 @@ void StorePending(IniTables& tables, const StringBase<char>& name, IniTopic& pen
         // the earlier occurrence is found there and not listed twice.
         IniTopic& merged = it->second;
         for (auto& key : pending.order) {
-            const bool comment = !key.empty() && key[0] == ';';
-            if (comment || merged.values.find(NormalizeKey(key)) == merged.values.end())
+            if (IsCommentKey(key) || merged.values.find(NormalizeKey(key)) == merged.values.end())
                 merged.order.push_back(std::move(key));
         }
         for (auto& entry : pending.values)
@@ -259,8 +258,7 @@ void CheckKey(const StringBase<char>& key)
     const std::size_t first = key.find_first_not_of(" \t");
     if (first != StringBase<char>::npos && key[first] == '[')
         ThrowBadData(key);
-    const bool comment = !key.empty() && key[0] == ';';
-    if (!comment && key.find('=') != StringBase<char>::npos)
+    if (!IsCommentKey(key) && key.find('=') != StringBase<char>::npos)
         ThrowBadData(key);
 }
 

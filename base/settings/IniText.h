@@ -43,6 +43,12 @@ struct TopicNameLess {
 // and "a" are the same key.
 StringBase<char> NormalizeKey(const StringBase<char>& key);
 
+// Whether the key is a comment line (";..."): its text is stored as it is.
+inline bool IsCommentKey(const StringBase<char>& key)
+{
+    return !key.empty() && key[0] == ';';
+}
+
 // Key table: normalized key -> stored value ("=" + value for key lines with
 // "=", the bare rest otherwise).
 using IniKeyTable = std::map<StringBase<char>, StringBase<char>>;

@@ -13,11 +13,6 @@ const char* const ProfilingIni::kCompanyPrefix = "com.vexa.";
 
 namespace {
 
-bool IsComment(const StringBase<char>& key)
-{
-    return !key.empty() && key[0] == ';';
-}
-
 bool StartsWith(const StringBase<char>& text, const StringBase<char>& prefix)
 {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -213,7 +208,7 @@ void ProfilingIni::WriteValue(const StringBase<char>& key, const StringBase<char
         topic.order.push_back(key);
         it = topic.values.emplace(std::move(normal), StringBase<char>()).first;
     }
-    if (raw || IsComment(key))
+    if (raw || IsCommentKey(key))
         it->second = value;
     else
         it->second = StringBase<char>("=") + value;
@@ -367,7 +362,7 @@ void ProfilingIni::GetTopicText(StringBase<char>& text, char separator)
     if (!topic)
         return;
     for (const auto& key : topic->order) {
-        if (key.empty() || IsComment(key))
+        if (key.empty() || IsCommentKey(key))
             continue;
         text.append(key);
         auto it = topic->values.find(NormalizeKey(key));
@@ -430,7 +425,7 @@ void ProfilingIni::SetTopicLines(const TextList& lines)
         IniTopic& topic = mTables.Ensure(mCurrentTopic);
         topic.order.push_back(one.key);
         StringBase<char>& stored = topic.values[NormalizeKey(one.key)];
-        if (one.raw || IsComment(one.key))
+        if (one.raw || IsCommentKey(one.key))
             stored = one.value;
         else
             stored = StringBase<char>("=") + one.value;

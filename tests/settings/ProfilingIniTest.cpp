@@ -97,7 +97,7 @@ TEST_F(ProfilingIniFile, RoundTripsCompareBytes)
         ini.SelectTopic(S("main"));
         ini.WriteString(S("Added"), S("yes"));
     };
-    auto addNothing = [](ProfilingIni& ini) {
+    auto addN = [](ProfilingIni& ini) {
         ini.SelectTopic(S("A"));
         ini.WriteString(S("n"), S("1"));
     };
@@ -111,9 +111,9 @@ TEST_F(ProfilingIniFile, RoundTripsCompareBytes)
         {"UTF-16 BE with mark", Be16(plain, true), addKey, withAdded},
         {"UTF-16 BE without mark", Be16(plain, false), addKey, withAdded},
         {"UTF-16 lone surrogate becomes U+FFFD", Le16("[A]\nk=x", true) + std::string("\x00\xD8", 2) + Le16("y\n", false),
-         addNothing, "[A]\nk=x\xEF\xBF\xBDy\nn=1\n\n"},
+         addN, "[A]\nk=x\xEF\xBF\xBDy\nn=1\n\n"},
         {"UTF-16 U+0000 inside a value", Le16("[A]\nk=x", true) + std::string(2, '\0') + Le16("y\n", false),
-         addNothing, std::string("[A]\nk=x\0y\nn=1\n\n", 15)},
+         addN, std::string("[A]\nk=x\0y\nn=1\n\n", 15)},
         {"8-bit text stays 8-bit", "[A]\nk=\xE4\n",
          [](ProfilingIni& ini) { ini.SelectTopic(S("A")); ini.WriteString(S("j"), S("\xFC")); },
          "[A]\nk=\xE4\nj=\xFC\n\n"},
