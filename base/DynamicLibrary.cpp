@@ -1,13 +1,9 @@
 #include "base/DynamicLibrary.h"
 
-#include "base/Exception.h"
+#include "base/FileString.h"
 #include "base/MessageCatalogue.h"
-#include "base/ProgramName.h"
 
-#include <climits>
-#include <cstdlib>
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 namespace vbs {
 
@@ -20,17 +16,14 @@ DynamicLibrary::~DynamicLibrary()
 
 bool DynamicLibrary::Load(const StringBase<char>& path, bool addExtension)
 {
-    mPath = addExtension ? ReplaceExtensionOfPath(path, "so") : path;
-    StringBase<char> target = mPath;
-    struct stat info;
-    if (!target.empty() && stat(target.c_str(), &info) == 0 &&
-        (S_ISREG(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) {
-        char* real = realpath(target.c_str(), nullptr);
-        if (!real)
-            throw Exception(1003, target);
-        target = real;
-        std::free(real);
-    }
+    FileString target(path);
+    if (addExtension)
+        target.SetExtension("so");
+    mPath = target;
+    // An existing file goes to the loader by its real path; FileString::Resolve
+    // throws FileException 1003 when that cannot be found.
+    if (!target.empty() && target.IsFile())
+        target.Resolve();
     mpHandle = dlopen(target.empty() ? nullptr : target.c_str(), RTLD_LAZY | RTLD_GLOBAL);
     if (target.empty() && mpHandle) {
         // An empty path would open the main program; that is no library.

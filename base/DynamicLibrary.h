@@ -20,8 +20,8 @@ public:
     // existing file is replaced by its real path; any other goes to the
     // dynamic loader unchanged (which may search its folders for a bare
     // name). Returns whether the library was loaded. Call on an object that
-    // holds no library. Throws vbs::Exception 1003 when an existing file's
-    // real path cannot be found.
+    // holds no library. Throws vbs::FileException 1003 when an existing
+    // file's real path cannot be found.
     bool Load(const StringBase<char>& path, bool addExtension);
     // Closes the library; the handle is forgotten only when closing succeeds.
     void Unload();

@@ -2,7 +2,8 @@
 
 #include "base/ErrorLocation.h"
 #include "base/MessageCatalogue.h"
-#include "base/ProgramName.h"
+#include "base/FileString.h"
+#include "base/Process.h"
 #include "base/StartUp.h"
 
 #include <cstring>
@@ -36,7 +37,7 @@ StringBase<char> ModuleName()
 {
     if (StartUp* startUp = StartUp::GetInstance())
         return startUp->GetName();
-    StringBase<char> name = ProgramBaseName();
+    StringBase<char> name = FileString::GetFileName(GetProgramName(), false);
     if (name.empty())
         name = "<unknown>";
     return name;

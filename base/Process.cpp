@@ -1,10 +1,12 @@
 #include "base/Process.h"
 
 #include "base/DynamicLibrary.h"
-#include "base/ProgramName.h"
+#include "base/FileString.h"
 #include "base/Singleton.h"
 
 #include <cerrno>
+#include <climits>
+#include <fstream>
 #include <link.h>
 #include <unistd.h>
 
@@ -14,6 +16,20 @@ namespace {
 
 Process* gpCurrent = nullptr;
 SystemInfoImpl* gpSystemInfo = nullptr;
+
+// The absolute path of the running program; empty when it cannot be read.
+StringBase<char> ProgramPath()
+{
+    std::vector<char> buffer(PATH_MAX + 1);
+    for (;;) {
+        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0)
+            return StringBase<char>();
+        if (static_cast<std::size_t>(n) < buffer.size())
+            return StringBase<char>(buffer.data(), static_cast<std::size_t>(n));
+        buffer.resize(buffer.size() * 2);
+    }
+}
 
 int CollectImage(dl_phdr_info* info, size_t /*size*/, void* data)
 {
@@ -67,6 +83,18 @@ void Process::ReleaseCurrent()
     gpCurrent = nullptr;
 }
 
+FileString Process::GetName()
+{
+    if (mName.empty()) {
+        // The kernel keeps at most 16 characters of the command name.
+        std::ifstream comm("/proc/" + std::to_string(mId) + "/comm");
+        std::string line;
+        if (comm && std::getline(comm, line))
+            mName = line;
+    }
+    return FileString(mName);
+}
+
 bool Process::GetLoadedModules(std::vector<DynamicLibrary*>& list) const
 {
     if (this != gpCurrent)
@@ -75,7 +103,7 @@ bool Process::GetLoadedModules(std::vector<DynamicLibrary*>& list) const
     std::vector<StringBase<char>> paths;
     dl_iterate_phdr(&CollectImage, &paths);
     for (const StringBase<char>& path : paths) {
-        if (!IsSharedObjectExtension(ExtensionOfPath(path)))
+        if (!IsSharedObjectExtension(FileString::GetExtension(path)))
             continue;
         DynamicLibrary* library = new DynamicLibrary();
         try {
@@ -85,6 +113,11 @@ bool Process::GetLoadedModules(std::vector<DynamicLibrary*>& list) const
         list.push_back(library);
     }
     return true;
+}
+
+FileString GetProgramName()
+{
+    return FileString(ProgramPath());
 }
 
 // ---- SystemInfo ------------------------------------------------------------
