@@ -17,6 +17,8 @@ struct Guid {
     unsigned char Data4[8];
 };
 
+static_assert(sizeof(Guid) == 16, "a GUID record is 16 bytes");
+
 // True when all 16 bytes of the two records are equal.
 inline bool operator==(const Guid& a, const Guid& b)
 {

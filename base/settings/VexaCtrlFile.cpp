@@ -1,9 +1,9 @@
 #include "base/settings/VexaCtrlFile.h"
 
 #include "base/Exception.h"
+#include "base/FileException.h"
 #include "base/MessageCatalogue.h"
 #include "base/Process.h"
-#include "base/settings/IniFile.h"
 #include "base/settings/Parsing.h"
 
 #include <cstdio>
@@ -61,12 +61,6 @@ StringBase<char> VersionNumberText(std::uint32_t major, std::uint32_t minor)
     return text;
 }
 
-StringBase<char> LastComponent(const StringBase<char>& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == StringBase<char>::npos ? path : StringBase<char>(path.substr(slash + 1));
-}
-
 }  // namespace
 
 VexaCtrlFile::VexaCtrlFile() : mpType(nullptr), mGuidSeen(false), mFileGuid{} {}
@@ -96,7 +90,10 @@ void VexaCtrlFile::Open(const StringBase<char>& path, int flags)
     if (IsRegularFile(mFileName)) {
         mSettings.SetFile(mFileName);
     } else if (flags & kMustExist) {
-        ThrowIniFileError(kFileNotFound, mFileName, 0);
+        FileException e(kFileNotFound);
+        e.SetFileName(mFileName);
+        e.SetSystemError(0);
+        throw e;
     } else {
         mSettings.SetFile(mFileName);
         WriteHeader();
@@ -216,7 +213,7 @@ void VexaCtrlFile::AddErrorContext(Exception& e, const char* key)
     if (code == kRegistryNotFound)
         key = nullptr;
 
-    const StringBase<char> fileName = LastComponent(mFileName);
+    const StringBase<char> fileName = FileString::GetFileName(mFileName, true);
     const StringBase<char> topic = mSettings.GetTopicName();
     StringBase<char> format;
     GetMessageText(format, key ? kContextTopicKey : kContextTopic);

@@ -13,6 +13,7 @@
 #ifndef BASE_SETTINGS_VEXACTRLFILE_H
 #define BASE_SETTINGS_VEXACTRLFILE_H
 
+#include "base/FileString.h"
 #include "base/StringBase.h"
 #include "base/settings/CtrlFileType.h"
 #include "base/settings/Guid.h"
@@ -43,7 +44,7 @@ public:
     void Init(const CtrlFileType& type);
 
     // Opens `path` (an empty path keeps the name set before). A missing file
-    // throws vbs::Exception 1001 with kMustExist; without it the file is
+    // throws vbs::FileException 1001 naming the file with kMustExist; without it the file is
     // created with a new header, which reaches the disk on the next flush.
     // Then the header is checked; its errors leave with the file's path as
     // their location. Other flags are ignored.
@@ -70,7 +71,7 @@ public:
 
     // The store through which all topics of the file are read and written.
     Profiling& GetSettings() { return mSettings; }
-    const StringBase<char>& GetFileName() const { return mFileName; }
+    const FileString& GetFileName() const { return mFileName; }
     const CtrlFileType* GetType() const { return mpType; }
     // Whether the last header check read a valid GUID, and that GUID.
     bool HasFileGuid() const { return mGuidSeen; }
@@ -81,7 +82,7 @@ public:
 
 private:
     const CtrlFileType* mpType;
-    StringBase<char> mFileName;
+    FileString mFileName;
     Profiling mSettings;
     bool mGuidSeen;
     Guid mFileGuid;

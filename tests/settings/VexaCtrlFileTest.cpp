@@ -1,6 +1,7 @@
 #include "base/settings/VexaCtrlFile.h"
 
 #include "base/Exception.h"
+#include "base/FileException.h"
 #include "base/Process.h"
 #include "base/settings/CtrlFileType.h"
 
@@ -80,9 +81,10 @@ TEST_F(VexaCtrlFileTest, MissingFileThatMustExist)
     try {
         file.Open(Path(), kTaskOpenFlags);
         FAIL() << "no exception";
-    } catch (const vbs::Exception& e) {
+    } catch (const vbs::FileException& e) {
         EXPECT_EQ(e.GetCode(), 1001);
-        EXPECT_EQ(e.GetParameter(1), Path());
+        EXPECT_EQ(e.GetFileName(), Path());
+        EXPECT_EQ(e.GetSystemError(), 0);
     }
     EXPECT_FALSE(testsupport::FileExists(Path()));
 }
