@@ -4,6 +4,8 @@
 #include "base/Process.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include "TestSupport.h"
 
 #include <cstdlib>
@@ -156,6 +158,8 @@ struct Time32Case {
     std::time_t time;
     std::uint32_t value;
 };
+
+void PrintTo(const Time32Case& c, std::ostream* os) { *os << "time " << c.time; }
 
 class Time32FromTime : public ::testing::TestWithParam<Time32Case> {};
 

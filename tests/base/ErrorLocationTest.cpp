@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <thread>
 #include <vector>
@@ -19,6 +21,8 @@ struct ChainCase {
     std::vector<Scope> scopes;  // outermost first
     const char* text;
 };
+
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << "[" << c.text << "]"; }
 
 class LocationChain : public ::testing::TestWithParam<ChainCase> {};
 

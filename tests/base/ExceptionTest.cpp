@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 
 using vbs::Exception;
@@ -28,6 +30,8 @@ struct MessageCase {
     const char* location;
     const char* message;
 };
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << "code " << c.code << " [" << c.p1 << "]"; }
 
 class ExceptionMessageTable : public ExceptionMessage, public ::testing::WithParamInterface<MessageCase> {};
 

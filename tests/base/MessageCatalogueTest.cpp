@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using Str = vbs::StringBase<char>;
 
 namespace {
@@ -17,6 +19,8 @@ struct TextCase {
     std::int64_t code;
     const char* text;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << "code " << c.code; }
 
 class EnglishTexts : public ::testing::TestWithParam<TextCase> {};
 
@@ -102,6 +106,8 @@ struct LocaleCase {
     std::int64_t language;
     const char* suffix;
 };
+
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << "[" << c.identifier << "]"; }
 
 class LocaleLanguage : public ::testing::TestWithParam<LocaleCase> {};
 

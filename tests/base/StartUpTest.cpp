@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -68,6 +70,8 @@ struct LineCase {
     const char* location;
     const char* line;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << "code " << c.code; }
 
 class ModuleMessages : public ::testing::TestWithParam<LineCase> {};
 

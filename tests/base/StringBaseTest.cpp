@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <stdexcept>
 
 using vbs::StringBase;
@@ -15,6 +17,17 @@ struct TrimCase {
     const char* left;
     const char* right;
 };
+
+// Blanks show as ".", tabs as ">".
+std::string Visible(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p; ++p)
+        out += *p == ' ' ? '.' : (*p == '\t' ? '>' : *p);
+    return out;
+}
+
+void PrintTo(const TrimCase& c, std::ostream* os) { *os << "[" << Visible(c.text) << "] set [" << Visible(c.set) << "]"; }
 
 class TrimTest : public ::testing::TestWithParam<TrimCase> {};
 
@@ -39,6 +52,8 @@ struct FormatCase {
     std::vector<const char*> args;
     const char* result;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << Visible(c.format) << " gives " << Visible(c.result); }
 
 class FormatTest : public ::testing::TestWithParam<FormatCase> {};
 
@@ -86,6 +101,8 @@ struct ReplaceCase {
     const char* result;
     std::uint64_t count;
 };
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.text << " find [" << c.find << "] by " << c.by; }
 
 class ReplaceAllTest : public ::testing::TestWithParam<ReplaceCase> {};
 
@@ -140,6 +157,13 @@ struct WideCase {
     std::string utf8;
 };
 
+void PrintTo(const WideCase& c, std::ostream* os)
+{
+    *os << "U";
+    for (wchar_t w : c.wide)
+        *os << "+" << std::hex << static_cast<unsigned long>(w) << std::dec;
+}
+
 class AssignWideTest : public ::testing::TestWithParam<WideCase> {};
 
 TEST_P(AssignWideTest, EncodesUtf8)
@@ -191,6 +215,8 @@ struct NoCaseCase {
     const char* b;
     int sign;
 };
+
+void PrintTo(const NoCaseCase& c, std::ostream* os) { *os << "[" << Visible(c.a) << "] vs [" << Visible(c.b) << "]"; }
 
 class CompareNoCaseTest : public ::testing::TestWithParam<NoCaseCase> {};
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ostream>
+
 #include <vector>
 
 namespace {
@@ -11,6 +14,14 @@ struct TokenCase {
     const char* delimiters;
     std::vector<std::string> tokens;
 };
+
+void PrintTo(const TokenCase& c, std::ostream* os)
+{
+    *os << "[";
+    for (const char* p = c.text; *p; ++p)
+        *os << (*p == ' ' ? '.' : (*p == '\n' ? '$' : *p));
+    *os << "] by " << std::strlen(c.delimiters) << " delimiters";
+}
 
 class TokenizerTest : public ::testing::TestWithParam<TokenCase> {};
 
