@@ -5,6 +5,7 @@
 #include "base/ErrorLocation.h"
 #include "base/Process.h"
 
+#include <memory>
 #include <vector>
 
 namespace vbs {
@@ -20,6 +21,17 @@ std::recursive_mutex& RegistryLock()
 {
     static std::recursive_mutex* lock = new std::recursive_mutex;
     return *lock;
+}
+
+// Hands the list over to the caller and forgets it, so that registrations
+// made meanwhile start a new one.
+template <typename T>
+std::vector<T*>* TakeList(std::vector<T*>*& list)
+{
+    std::lock_guard<std::recursive_mutex> guard(RegistryLock());
+    std::vector<T*>* taken = list;
+    list = nullptr;
+    return taken;
 }
 
 // The library's auto-init objects, registered in this order during static
@@ -52,17 +64,11 @@ Singleton::~Singleton() = default;
 
 void Singleton::DeleteAll()
 {
-    std::vector<Singleton*>* list = nullptr;
-    {
-        std::lock_guard<std::recursive_mutex> guard(RegistryLock());
-        list = gpSingletons;
-        gpSingletons = nullptr;
-    }
+    std::unique_ptr<std::vector<Singleton*>> list(TakeList(gpSingletons));
     if (!list)
         return;
     for (auto it = list->rbegin(); it != list->rend(); ++it)
         delete *it;
-    delete list;
 }
 
 std::size_t Singleton::Count()
@@ -104,19 +110,13 @@ void AutoInitBase::InitAll()
 
 void AutoInitBase::ExitAll()
 {
-    std::vector<AutoInitBase*>* list = nullptr;
-    {
-        std::lock_guard<std::recursive_mutex> guard(RegistryLock());
-        list = gpAutoInits;
-        gpAutoInits = nullptr;
-    }
+    std::unique_ptr<std::vector<AutoInitBase*>> list(TakeList(gpAutoInits));
     if (!list)
         return;
     for (auto it = list->rbegin(); it != list->rend(); ++it) {
         (*it)->Exit();
         delete *it;
     }
-    delete list;
 }
 
 std::size_t AutoInitBase::Count()

@@ -31,6 +31,14 @@ public:
     std::atomic<bool> started{false};
 };
 
+// Starts a joinable waiting thread and returns once its body runs.
+void StartWaiting(WaitingThread& thread)
+{
+    ASSERT_TRUE(thread.Start(nullptr, true));
+    while (!thread.started)
+        Thread::Sleep(1);
+}
+
 TEST(Thread, StartAndJoinGivesTheResult)
 {
     AddingThread thread;
@@ -71,9 +79,7 @@ TEST(Thread, DetachedThreadRuns)
 TEST(Thread, StopCancelsAtTheNextCancellationPoint)
 {
     WaitingThread thread;
-    ASSERT_TRUE(thread.Start(nullptr, true));
-    while (!thread.started)
-        Thread::Sleep(1);
+    StartWaiting(thread);
     EXPECT_TRUE(thread.IsRunning());
     EXPECT_TRUE(thread.Stop());
     EXPECT_FALSE(thread.IsRunning());
@@ -92,9 +98,7 @@ TEST(Thread, StopOfAThreadThatNeverStarted)
 TEST(Thread, StopWithAnotherHolderGivesTheObjectANewRecord)
 {
     WaitingThread thread;
-    ASSERT_TRUE(thread.Start(nullptr, true));
-    while (!thread.started)
-        Thread::Sleep(1);
+    StartWaiting(thread);
     ThreadHandle held = thread.GetHandle();
     const pthread_t running = held.GetRunning();
     EXPECT_NE(running, pthread_t(0));
