@@ -17,6 +17,7 @@
 #ifndef BASE_SETTINGS_PROFILING_H
 #define BASE_SETTINGS_PROFILING_H
 
+#include "base/FileString.h"
 #include "base/StringBase.h"
 #include "base/settings/ProfilingImpl.h"
 
@@ -58,7 +59,7 @@ public:
     // Stores the path. Without a backend, selects mode 2 with a machine
     // backend. Then every backend of the mode loads the path.
     void SetFile(const StringBase<char>& path);
-    const StringBase<char>& GetFile() const { return mPath; }
+    const FileString& GetFile() const { return mPath; }
     void SetCompany(const StringBase<char>& name);
     void SetFileName(const StringBase<char>& name);
     // Writes back what changed: mode 3 user, mode 2 machine, mode 1 user then
@@ -131,7 +132,7 @@ private:
     std::int32_t mKind = 0;
     std::int32_t mMode = 0;
     bool mWriteBack = true;
-    StringBase<char> mPath;
+    FileString mPath;
     std::map<StringBase<char>, StringBase<char>> mPlaceholders;
 };
 

@@ -8,6 +8,7 @@
 #ifndef BASE_SETTINGS_PROFILINGIMPL_H
 #define BASE_SETTINGS_PROFILINGIMPL_H
 
+#include "base/FileString.h"
 #include "base/StringBase.h"
 
 #include <cstddef>
@@ -108,7 +109,7 @@ public:
     virtual TopicIni* OpenSubTopic(const StringBase<char>& name) = 0;
 
     // ---- Names and version texts --------------------------------------
-    const StringBase<char>& GetFile() const { return mFileName; }
+    const FileString& GetFile() const { return mFileName; }
     const StringBase<char>& GetVersionLevel() const { return mVersionLevel; }
     void SetVersionLevel(const StringBase<char>& level) { mVersionLevel = level; }
     const StringBase<char>& GetVersion() const { return mVersion; }
@@ -121,7 +122,7 @@ protected:
     // Takes ownership of a handle and returns it.
     TopicIni* AdoptTopic(std::unique_ptr<TopicIni> topic);
 
-    StringBase<char> mFileName;
+    FileString mFileName;
     StringBase<char> mVersionLevel;
     StringBase<char> mVersion;
     std::vector<std::unique_ptr<TopicIni>> mTopics;

@@ -157,7 +157,7 @@ TEST(IniFilePaths, AbsoluteForms)
         {"~/a/b.ini", "/home/tester/a/b.ini"},
         {"/etc/x.ini", "/etc/x.ini"},
         {"rel/x.ini", here + "/rel/x.ini"},
-        {"~user", here + "/~user"},
+        {"rel/./a/../x.ini", here + "/rel/x.ini"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vbs::MakeAbsolutePath(StringBase<char>(c.in)), c.out) << c.in;

@@ -1,6 +1,7 @@
 #include "base/settings/ProfilingIni.h"
 
 #include "base/Exception.h"
+#include "base/FileException.h"
 
 #include "TestSupport.h"
 
@@ -215,7 +216,13 @@ TEST_F(ProfilingIniFile, FailedLoadNeverOverwritesTheFile)
     mIni.SelectTopic(S("Keep"));
     EXPECT_FALSE(mIni.KeyExists(S("secret")));
     mIni.WriteString(S("new"), S("1"));
-    EXPECT_EQ(CodeOf([&] { mIni.Flush(); }), 1009);
+    try {
+        mIni.Flush();
+        ADD_FAILURE() << "Flush wrote over a file it could not load";
+    } catch (const vbs::FileException& e) {
+        EXPECT_EQ(e.GetCode(), 1009);
+        EXPECT_EQ(std::string(e.GetFileName()), mPath);
+    }
     EXPECT_EQ(ReadFile(mPath), original);
 
     // A later load that succeeds makes the backend writable again.
