@@ -23,17 +23,17 @@ extern "C" AS_EXPORT ASBool AcroPluginMain(ASUns32 appHandshakeVersion, ASUns32*
 // Setup: false when a version does not match, "AcroSupport" is older than
 // 0x60000 or missing at 0x80000, or any table is missing (then the plug-in is
 // not loaded). Host errors pass to the host.
-ASBool PISetupSDK(ASUns32 handshakeVersion, void* setupData);
+extern "C" AS_EXPORT ASBool PISetupSDK(ASUns32 handshakeVersion, void* setupData);
 
 // Handshake: false for a version other than kPIHandshakeVersion; otherwise
 // fills the PIHandshakeData and answers true.
-ASBool PIHandshake(ASUns32 handshakeVersion, void* handshakeData);
+extern "C" AS_EXPORT ASBool PIHandshake(ASUns32 handshakeVersion, void* handshakeData);
 
 // One table by name at a version or, when the host lacks it, at the first of
 // the older protocol versions 0x50001, 0x50000, 0x40005, 0x40000, 0x20003,
 // 0x20002, 0x20001 that is not below `version`. Null when none; `found`
 // (optional) receives the version the table reports.
-HFT GetRequestedHFT(const char* name, ASVersion version, ASVersion* found);
+extern "C" AS_EXPORT HFT GetRequestedHFT(const char* name, ASVersion version, ASVersion* found);
 
 // Hooks of the default PIHandshake, defined by the plug-in.
 ASAtom PIExtensionName(void);

@@ -1,0 +1,192 @@
+#include "plugin/AcrobatHelper.h"
+
+#include "base/Process.h"
+#include "plugin/PlugIn.h"
+#include "sdk/PIHeaders.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Bytes of a file searched for the PDF header.
+constexpr std::size_t kHeaderWindow = 1024;
+// Longest file name taken from a host text.
+constexpr std::size_t kMaxFileName = 4095;
+// Size of the buffer of host error texts (with the closing zero).
+constexpr ASTArraySize kErrorTextBuffer = 256;
+// Leading bytes of each password field cleared.
+constexpr std::size_t kPasswordBytes = 32;
+
+// Releases a host path name when it goes out of scope.
+class AcquiredPath {
+public:
+    AcquiredPath(ASFileSys fileSys, ASPathName path) : mFileSys(fileSys), mPath(path) {}
+    ~AcquiredPath()
+    {
+        if (mPath)
+            ASFileSysReleasePath(mFileSys, mPath);
+    }
+    AcquiredPath(const AcquiredPath&) = delete;
+    AcquiredPath& operator=(const AcquiredPath&) = delete;
+    ASPathName Get() const { return mPath; }
+
+private:
+    ASFileSys mFileSys;
+    ASPathName mPath;
+};
+
+// True when the regular file at `path` holds "%PDF-" within its first
+// kHeaderWindow bytes.
+bool HasPdfHeader(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    std::string head;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        char buffer[kHeaderWindow];
+        std::size_t filled = 0;
+        while (filled < sizeof(buffer)) {
+            const ssize_t got = ::read(fd, buffer + filled, sizeof(buffer) - filled);
+            if (got <= 0)
+                break;
+            filled += static_cast<std::size_t>(got);
+        }
+        head.assign(buffer, filled);
+    }
+    ::close(fd);
+    return head.find("%PDF-") != std::string::npos;
+}
+
+}  // namespace
+
+vbs::FileString AcrobatHelper::GetAcrobatBundlePath()
+{
+    const vbs::FileString program = vbs::GetProgramName();
+    if (program.empty())
+        return vbs::FileString();
+    return vbs::FileString::GetDirectory(program).GetAbsolute();
+}
+
+vbs::FileString AcrobatHelper::GetPluginBundlePath()
+{
+    // The image that holds this function: the plug-in library, or the
+    // program itself when the plug-in core is linked into it (its link map
+    // entry has an empty name).
+    Dl_info info;
+    struct link_map* map = nullptr;
+    vbs::FileString image;
+    if (::dladdr1(reinterpret_cast<void*>(&AcrobatHelper::GetPluginBundlePath), &info,
+                  reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) != 0 &&
+        map != nullptr && map->l_name != nullptr && map->l_name[0] != '\0')
+        image = map->l_name;
+    else
+        image = vbs::GetProgramName();
+    vbs::FileString folder = vbs::FileString::GetDirectory(image);
+    folder.append("/");
+    return folder;
+}
+
+ASBool AcrobatHelper::CosObjIsValid(CosObj object, int type)
+{
+    const CosType actual = CosObjGetType(object);
+    return actual != CosNull && actual == type ? ASTrue : ASFalse;
+}
+
+ASText AcrobatHelper::PIASTextFromString(const char* text)
+{
+    return ASTextFromEncoded(text, PDGetHostEncoding());
+}
+
+vbs::StringBase<char> AcrobatHelper::StringFromASText(ASText text)
+{
+    if (!text)
+        return vbs::StringBase<char>();
+    return vbs::StringBase<char>(ASTextGetEncoded(text, PDGetHostEncoding()));
+}
+
+vbs::FileString AcrobatHelper::GetFileNameOfASPathName(ASPathName path)
+{
+    ASText name = ASTextNew();
+    vbs::FileString result;
+    if (ASFileSysGetNameFromPathAsASText(ASGetDefaultFileSys(), path, name) == ASNoError) {
+        const char* text = ASTextGetEncoded(name, ASTextGetBestEncoding(name, PDGetHostEncoding()));
+        if (text)
+            result.Assign(vbs::StringBase<char>(text, ::strnlen(text, kMaxFileName)));
+    }
+    ASTextDestroy(name);
+    return result;
+}
+
+vbs::FileString AcrobatHelper::GetFileNameOfPdDoc(PDDoc document)
+{
+    ASFile file = PDDocGetFile(document);
+    AcquiredPath path(ASFileGetFileSys(file), ASFileAcquirePathName(file));
+    return GetFileNameOfASPathName(path.Get());
+}
+
+vbs::FileString AcrobatHelper::GetPathOfPdDoc(PDDoc document)
+{
+    return vbs::FileString::GetDirectory(GetFileNameOfPdDoc(document));
+}
+
+bool AcrobatHelper::IsPdfDocument(ASPathName path, ASFileSys fileSys)
+{
+    if (!fileSys)
+        fileSys = ASGetDefaultFileSys();
+    ASPlatformPath platformPath = nullptr;
+    if (ASFileSysAcquirePlatformPath(fileSys, path, ASAtomFromString("FSRef"), &platformPath) !=
+            ASNoError ||
+        !platformPath)
+        return false;
+    const char* posix = ASPlatformPathGetPOSIXPathPtr(platformPath);
+    const std::string file = posix ? posix : "";
+    ASFileSysReleasePlatformPath(fileSys, platformPath);
+    if (file.empty())
+        return false;
+
+    std::string extension = vbs::FileString::GetExtension(file);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (extension == "PDF")
+        return true;
+    return HasPdfHeader(file);
+}
+
+void AcrobatHelper::ClearPdfPasswords(PDDoc document)
+{
+    if (PlugIn::msPlugIn.GetHostMajorVersion() > 8)
+        return;
+    StdSecurityData data = static_cast<StdSecurityData>(PDDocGetSecurityData(document));
+    if (!data)
+        return;
+    std::memset(data->userPW, 0, kPasswordBytes);
+    std::memset(data->ownerPW, 0, kPasswordBytes);
+}
+
+vbs::StringBase<char> AcrobatHelper::GetAcroErrorCodeAndText(unsigned long long code)
+{
+    char buffer[kErrorTextBuffer] = {};
+    ASGetErrorString(static_cast<ASErrorCode>(static_cast<ASUns32>(code & 0xFFFFFFFFull)), buffer,
+                     kErrorTextBuffer);
+    buffer[kErrorTextBuffer - 1] = '\0';
+    return vbs::StringBase<char>(buffer);
+}
+
+PDDoc AcrobatHelper::OpenPdfDocument(const vbs::FileString& path)
+{
+    ASFileSys fileSys = ASGetDefaultFileSys();
+    ASPathName pathName =
+        ASFileSysCreatePathName(fileSys, ASAtomFromString("Cstring"), path.c_str(), nullptr);
+    return PDDocOpen(pathName, fileSys, nullptr, ASFalse);
+}

@@ -1,0 +1,185 @@
+#include "plugin/PlugIn.h"
+
+#include "plugin/PlugInCallback.h"
+#include "plugin/PlugInImpl.h"
+#include "plugin/Resource.h"
+#include "plugin/ThisModule.h"
+#include "sdk/PIHeaders.h"
+#include "ui/DialogFactory.h"
+
+#include <syslog.h>
+
+namespace {
+
+// The "AcroView" selectors of the four replaced methods.
+constexpr ASUns32 kOpenFromFileWithParamsSel = AVDocOpenFromFileWithParams_SEL;
+constexpr ASUns32 kDoSaveSel = AVDocDoSave_SEL;
+constexpr ASUns32 kDoSaveAsSel = AVDocDoSaveAs_SEL;
+constexpr ASUns32 kDoSaveAsWithParamsSel = AVDocDoSaveAsWithParams_SEL;
+static_assert(kOpenFromFileWithParamsSel == 396 && kDoSaveSel == 208 && kDoSaveAsSel == 241 &&
+                  kDoSaveAsWithParamsSel == 260,
+              "selectors of the replaced methods");
+
+// Idle period in host ticks (1/60 s).
+constexpr ASUns32 kIdlePeriod = 2;
+
+// Flags of the replacements.
+constexpr ASUns32 kReplaceFlags = 1;
+
+template <typename Proc>
+ASCallback MakeCallback(Proc proc)
+{
+    return ASCallbackCreate(gExtensionID, reinterpret_cast<void*>(proc));
+}
+
+}  // namespace
+
+// Static objects of the plug-in, in the order in which they come into being
+// when the host loads the library; they are destroyed in reverse order at
+// process exit.
+vbs::StringBase<char> gTitleText;
+PlugIn PlugIn::msPlugIn;
+// The compiled-in Qt resources of the dialogs are registered here, then the
+// batch command's table of default parameters is built.
+__attribute__((visibility("default"))) ThisModule mod;
+namespace {
+vbs::StartUpGuard sModuleGuard(mod);
+}  // namespace
+
+PlugIn::PlugIn()
+    : mpImpl(new PlugInImpl()),
+      mpDialogFactory(nullptr),
+      mpResource(new Resource()),
+      mHostMajorVersion(0),
+      mOpenCallback(nullptr),
+      mIdleCallback(nullptr),
+      mSaveCallback(nullptr),
+      mSaveAsCallback(nullptr),
+      mSaveAsWithParamsCallback(nullptr)
+{
+}
+
+PlugIn::~PlugIn()
+{
+    mCommands.clear();
+    delete mpResource;
+    mpResource = nullptr;
+    delete mpDialogFactory;
+    mpDialogFactory = nullptr;
+    delete mpImpl;
+    mpImpl = nullptr;
+}
+
+void PlugIn::ReplaceMethods()
+{
+    mOpenCallback = MakeCallback(&PlugInCallback::DocOpenWithParam);
+    HFTReplaceEntryEx(gAcroViewHFT, kOpenFromFileWithParamsSel, mOpenCallback, gExtensionID,
+                      kReplaceFlags);
+    mSaveCallback = MakeCallback(&PlugInCallback::DocDoSave);
+    HFTReplaceEntryEx(gAcroViewHFT, kDoSaveSel, mSaveCallback, gExtensionID, kReplaceFlags);
+    mSaveAsCallback = MakeCallback(&PlugInCallback::DocDoSaveAs);
+    HFTReplaceEntryEx(gAcroViewHFT, kDoSaveAsSel, mSaveAsCallback, gExtensionID, kReplaceFlags);
+    mSaveAsWithParamsCallback = MakeCallback(&PlugInCallback::DocDoSaveAsWithParams);
+    HFTReplaceEntryEx(gAcroViewHFT, kDoSaveAsWithParamsSel, mSaveAsWithParamsCallback,
+                      gExtensionID, kReplaceFlags);
+}
+
+void PlugIn::SetupMenu(AVMenubar& menubar, AVToolBar& toolbar)
+{
+    syslog(LOG_ERR, "%s", "Setup menu");
+    delete mpDialogFactory;
+    mpDialogFactory = nullptr;
+    mpDialogFactory = new DialogFactory();
+    // The "Save encrypted document" command and the about command are
+    // created here and appended to mCommands.
+}
+
+void PlugIn::RegisterNotifications()
+{
+    AVAppRegisterNotification(AVDocDidCloseNSEL, gExtensionID,
+                              MakeCallback(&PlugInCallback::DocDidClose), nullptr);
+    AVAppRegisterNotification(AVDocDidOpenNSEL, gExtensionID,
+                              MakeCallback(&PlugInCallback::DocDidOpen), nullptr);
+    mIdleCallback = MakeCallback(&PlugInCallback::IdleProc);
+    AVAppRegisterIdleProc(reinterpret_cast<AVIdleProc>(mIdleCallback), nullptr, kIdlePeriod);
+    AVAppRegisterNotification(AVDocWillPerformActionNSEL, gExtensionID,
+                              MakeCallback(&PlugInCallback::DocWillPerformAction), nullptr);
+}
+
+void PlugIn::UnregisterNotifications()
+{
+    HFTUnreplaceEntry(gAcroViewHFT, kOpenFromFileWithParamsSel, mOpenCallback, gExtensionID);
+    HFTUnreplaceEntry(gAcroViewHFT, kDoSaveSel, mSaveCallback, gExtensionID);
+    HFTUnreplaceEntry(gAcroViewHFT, kDoSaveAsSel, mSaveAsCallback, gExtensionID);
+    HFTUnreplaceEntry(gAcroViewHFT, kDoSaveAsWithParamsSel, mSaveAsWithParamsCallback,
+                      gExtensionID);
+    AVAppUnregisterIdleProc(reinterpret_cast<AVIdleProc>(mIdleCallback), nullptr);
+}
+
+void PlugIn::Start()
+{
+    ASInt16 major = 0;
+    ASInt16 minor = 0;
+    AVAppGetVersion(&major, &minor);
+    mHostMajorVersion = major;
+    mpImpl->Start();
+}
+
+void PlugIn::Stop()
+{
+    delete mpDialogFactory;
+    mpDialogFactory = nullptr;
+    mpImpl->Stop();
+}
+
+ASAtom PlugIn::ExtensionName()
+{
+    return ASAtomFromString("VEXA:PlimoPDF");
+}
+
+AVDoc PlugIn::DocOpenWithParam(ASPathName path, ASFileSys fileSys, ASText tempTitle,
+                               AVDocOpenParams params)
+{
+    // PDF files are opened through the plug-in's own authorize procedure
+    // here; until then every file goes to the host's own method.
+    return CALL_REPLACED_PROC(gAcroViewHFT, AVDocOpenFromFileWithParams, mOpenCallback)(
+        path, fileSys, tempTitle, params);
+}
+
+// The user password is restored before and the passwords cleared after each
+// host save on hosts of major version 8 and older (to come).
+ASBool PlugIn::DocDoSave(AVDoc avDoc)
+{
+    return CALL_REPLACED_PROC(gAcroViewHFT, AVDocDoSave, mSaveCallback)(avDoc);
+}
+
+ASBool PlugIn::DocDoSaveAs(AVDoc avDoc)
+{
+    return CALL_REPLACED_PROC(gAcroViewHFT, AVDocDoSaveAs, mSaveAsCallback)(avDoc);
+}
+
+ASBool PlugIn::DocDoSaveAsWithParams(AVDoc avDoc, AVDocSaveParams params)
+{
+    return CALL_REPLACED_PROC(gAcroViewHFT, AVDocDoSaveAsWithParams,
+                              mSaveAsWithParamsCallback)(avDoc, params);
+}
+
+void PlugIn::DocDidOpen(AVDoc avDoc, ASInt32 error)
+{
+    mpImpl->DidOpen(AVDocGetPDDoc(avDoc));
+}
+
+void PlugIn::DocDidClose(AVDoc avDoc)
+{
+    mpImpl->DidClose(AVDocGetPDDoc(avDoc));
+}
+
+void PlugIn::Idle()
+{
+    mpImpl->Idle();
+}
+
+void PlugIn::SaveEncrypted()
+{
+    mpImpl->SaveEncrypted();
+}

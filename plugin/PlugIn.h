@@ -1,0 +1,96 @@
+// The plug-in object: what the host's callbacks reach once the plug-in is
+// loaded, from the method replacements to init and unload.
+#ifndef PLUGIN_PLUGIN_H
+#define PLUGIN_PLUGIN_H
+
+#include "base/StringBase.h"
+#include "sdk/ASTypes.h"
+#include "sdk/AVTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class Command;
+class DialogFactory;
+class PlugInImpl;
+class Resource;
+
+// The text last fetched for a host menu or tool title.
+extern vbs::StringBase<char> gTitleText;
+
+// One static instance, PlugIn::msPlugIn, constructed when the library is
+// loaded and destroyed at process exit. Every operation runs on the host's
+// main thread.
+class PlugIn {
+public:
+    static PlugIn msPlugIn;
+
+    // Creates the implementation and the message texts.
+    PlugIn();
+    // Frees the command list (not the commands), the message texts, the
+    // dialog factory when unload did not, and the implementation.
+    virtual ~PlugIn();
+    PlugIn(const PlugIn&) = delete;
+    PlugIn& operator=(const PlugIn&) = delete;
+
+    // ---- Lifecycle (called by the handshake callbacks) -----------------
+    // Replaces the host's open and three save methods of "AcroView" by the
+    // plug-in's callbacks; keeps the handles for unload.
+    void ReplaceMethods();
+    // Writes "Setup menu" to the system log, creates the dialog factory (an
+    // earlier one is deleted first) and the menu and toolbar commands.
+    void SetupMenu(AVMenubar& menubar, AVToolBar& toolbar);
+    // Registers the did-close and did-open notifications, the idle procedure
+    // (period 2) and the will-perform-action notification.
+    void RegisterNotifications();
+    // Undoes the four method replacements and unregisters the idle
+    // procedure. The notifications stay registered.
+    void UnregisterNotifications();
+    // Records the host's major version, then starts the implementation.
+    void Start();
+    // Deletes the dialog factory (quitting Qt), then stops the
+    // implementation.
+    void Stop();
+
+    // The atom of "VEXA:PlimoPDF"; valid before the atoms are interned.
+    static ASAtom ExtensionName();
+
+    // ---- Entries behind the host callbacks -----------------------------
+    // The replaced open method: the host's own method for now.
+    AVDoc DocOpenWithParam(ASPathName path, ASFileSys fileSys, ASText tempTitle,
+                           AVDocOpenParams params);
+    // The replaced save methods: the host method's result.
+    ASBool DocDoSave(AVDoc avDoc);
+    ASBool DocDoSaveAs(AVDoc avDoc);
+    ASBool DocDoSaveAsWithParams(AVDoc avDoc, AVDocSaveParams params);
+    // The document notifications: hand the document's PDDoc to the
+    // implementation.
+    void DocDidOpen(AVDoc avDoc, ASInt32 error);
+    void DocDidClose(AVDoc avDoc);
+    void Idle();
+    void SaveEncrypted();
+
+    // ---- State -----------------------------------------------------------
+    // The host's major version; 0 before init.
+    std::int64_t GetHostMajorVersion() const { return mHostMajorVersion; }
+    // Null outside init to unload.
+    DialogFactory* GetDialogFactory() const { return mpDialogFactory; }
+    PlugInImpl& GetImpl() const { return *mpImpl; }
+    // The menu and toolbar commands in creation order (not owned).
+    const std::vector<Command*>& GetCommands() const { return mCommands; }
+
+private:
+    PlugInImpl* mpImpl;
+    DialogFactory* mpDialogFactory;
+    Resource* mpResource;
+    std::int64_t mHostMajorVersion;
+    std::vector<Command*> mCommands;
+    ASCallback mOpenCallback;
+    ASCallback mIdleCallback;
+    ASCallback mSaveCallback;
+    ASCallback mSaveAsCallback;
+    ASCallback mSaveAsWithParamsCallback;
+};
+
+#endif  // PLUGIN_PLUGIN_H

@@ -1,0 +1,60 @@
+#include "ui/DialogFactory.h"
+
+#include "plugin/AcrobatHelper.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QString>
+#include <QTranslator>
+
+#include <syslog.h>
+
+#define PLIMO_EXPORT __attribute__((visibility("default")))
+
+PLIMO_EXPORT QApplication* pqApp = nullptr;
+PLIMO_EXPORT QTranslator* pTranslator = nullptr;
+
+namespace {
+
+// QApplication keeps a reference to its argument count for its whole life.
+int sArgumentCount = 0;
+
+// Loads exactly `path` (empty, not null, directory, delimiters and suffix: no
+// fallback names are tried) and installs the translator; the load result is
+// not looked at.
+QTranslator* InstallCatalogue(const vbs::StringBase<char>& path)
+{
+    QTranslator* translator = new QTranslator();
+    const QString empty(QLatin1String(""));
+    translator->load(QString::fromLocal8Bit(path.c_str()), empty, empty, empty);
+    QCoreApplication::installTranslator(translator);
+    return translator;
+}
+
+}  // namespace
+
+DialogFactory::DialogFactory()
+{
+    // Deprecated in Qt 5 and without effect here, but it still tells Qt that
+    // it runs inside another application's process.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    QCoreApplication::setAttribute(Qt::AA_MacPluginApplication, true);
+#pragma GCC diagnostic pop
+    pqApp = new QApplication(sArgumentCount, nullptr);
+    syslog(LOG_ERR, "%s", "Initializing Qt for Plimo PDF plugin");
+
+    const QByteArray language = QLocale().name().left(2).toLocal8Bit();
+    const vbs::StringBase<char> folder = AcrobatHelper::GetPluginBundlePath();
+    pTranslator = InstallCatalogue(folder + "PlimoPdf_" + language.constData() + ".qm");
+    InstallCatalogue(folder + "qt_" + language.constData() + ".qm");
+}
+
+DialogFactory::~DialogFactory()
+{
+    if (pqApp) {
+        QCoreApplication::quit();
+        delete pqApp;
+        pqApp = nullptr;
+    }
+}

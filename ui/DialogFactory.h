@@ -1,0 +1,37 @@
+// The plug-in's way to its dialogs, and the owner of the Qt application
+// object that the dialogs need inside the host's process.
+#ifndef UI_DIALOGFACTORY_H
+#define UI_DIALOGFACTORY_H
+
+class QApplication;
+class QTranslator;
+
+// The Qt application object created by the factory, or null. Owned by the
+// factory.
+extern QApplication* pqApp;
+// The first of the two translators installed by the factory (the plug-in's
+// own catalogue). Translators are installed for good and never deleted.
+extern QTranslator* pTranslator;
+
+// Created once at init and deleted at unload (or at process exit when the
+// host never unloads). Its products are created for one use and deleted by
+// the caller through their interface.
+class DialogFactory {
+public:
+    // Marks Qt as running inside a plug-in, creates the Qt application object
+    // (no arguments) into pqApp, writes "Initializing Qt for Plimo PDF plugin"
+    // to the system log at priority 3, and installs two translators for the
+    // default locale's two-letter language xx: the plug-in folder's
+    // "PlimoPdf_xx.qm" and "qt_xx.qm". A missing or unreadable catalogue is
+    // ignored. Failures to create the application are not caught.
+    DialogFactory();
+    // Tells the application to quit, deletes it and clears pqApp. The
+    // translators stay installed.
+    virtual ~DialogFactory();
+    DialogFactory(const DialogFactory&) = delete;
+    DialogFactory& operator=(const DialogFactory&) = delete;
+
+    // The dialog creation operations follow here with their dialogs.
+};
+
+#endif  // UI_DIALOGFACTORY_H
