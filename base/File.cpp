@@ -31,6 +31,19 @@ constexpr std::uint64_t kReadChunk = 1u << 30;
     throw e;
 }
 
+// Runs `action` on behalf of a File: a FileException from the
+// implementation is thrown on with the File's own name.
+template <typename Action>
+auto WithFileName(const FileString& name, Action action) -> decltype(action())
+{
+    try {
+        return action();
+    } catch (FileException& e) {
+        e.SetFileName(name);
+        throw;
+    }
+}
+
 // The open(2) flags of the C mode that the File flags give, or -1 for a
 // combination without a mode.
 int OpenMode(bool input, bool output, bool truncate, bool append)
@@ -78,6 +91,8 @@ FileImplStream::~FileImplStream()
 void FileImplStream::Open(const char* name, std::uint32_t flags)
 {
     CriticalSectionLock lock(mLock);
+    if (mFd >= 0)
+        ThrowError(1003, 0);
     mFlags = flags;
     mReadable = (flags & (File::kRead | File::kReadToo)) != 0;
     mWritable = (flags & (File::kWrite | File::kCreate)) != 0;
@@ -90,7 +105,7 @@ void FileImplStream::Open(const char* name, std::uint32_t flags)
         truncate = true;
 
     const int mode = OpenMode(mReadable, output, truncate, append);
-    if (mFd >= 0 || mode < 0)
+    if (mode < 0)
         ThrowError(1003, 0);
 
     int fd;
@@ -352,13 +367,7 @@ std::uint64_t File::Read(void* buffer, std::uint64_t length, bool exact)
 {
     if (!mpImpl)
         ThrowFileException(1009, mName, 0);
-    std::uint64_t count = 0;
-    try {
-        count = mpImpl->Read(buffer, length);
-    } catch (FileException& e) {
-        e.SetFileName(mName);
-        throw;
-    }
+    const std::uint64_t count = WithFileName(mName, [&] { return mpImpl->Read(buffer, length); });
     if (exact && count < length)
         ThrowFileException(1009, mName, 0);
     return count;
@@ -368,12 +377,7 @@ void File::Write(const void* buffer, std::uint64_t length)
 {
     if (!mpImpl)
         ThrowFileException(1010, mName, 0);
-    try {
-        mpImpl->Write(buffer, length);
-    } catch (FileException& e) {
-        e.SetFileName(mName);
-        throw;
-    }
+    WithFileName(mName, [&] { mpImpl->Write(buffer, length); });
 }
 
 void File::Close()
@@ -386,48 +390,28 @@ void File::Rewind()
 {
     if (!mpImpl)
         ThrowFileException(1009, mName, 0);
-    try {
-        mpImpl->Seek(0);
-    } catch (FileException& e) {
-        e.SetFileName(mName);
-        throw;
-    }
+    WithFileName(mName, [&] { mpImpl->Seek(0); });
 }
 
 void File::SeekEnd()
 {
     if (!mpImpl)
         ThrowFileException(1009, mName, 0);
-    try {
-        mpImpl->SeekEnd();
-    } catch (FileException& e) {
-        e.SetFileName(mName);
-        throw;
-    }
+    WithFileName(mName, [&] { mpImpl->SeekEnd(); });
 }
 
 std::uint64_t File::GetSize()
 {
     if (!mpImpl)
         ThrowFileException(1009, mName, 0);
-    try {
-        return mpImpl->GetSize();
-    } catch (FileException& e) {
-        e.SetFileName(mName);
-        throw;
-    }
+    return WithFileName(mName, [&] { return mpImpl->GetSize(); });
 }
 
 void File::Flush()
 {
     if (!mpImpl)
         ThrowFileException(1010, mName, 0);
-    try {
-        mpImpl->Flush();
-    } catch (FileException& e) {
-        e.SetFileName(mName);
-        throw;
-    }
+    WithFileName(mName, [&] { mpImpl->Flush(); });
 }
 
 void File::ReleaseImpl()
@@ -471,12 +455,7 @@ bool File::Wipe()
     // contents could survive in the freed blocks.
     Flush();
     Rewind();
-    try {
-        mpImpl->TruncateAtPosition();
-    } catch (FileException& e) {
-        e.SetFileName(mName);
-        throw;
-    }
+    WithFileName(mName, [&] { mpImpl->TruncateAtPosition(); });
     ReleaseImpl();
     return true;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -483,6 +484,30 @@ TEST_F(FileTest, SyncedWritesGoToTheOpenFile)
     null.Open(W | File::kSync);
     null.Write("abc", 3);
     null.Flush();
+}
+
+// One file written from two threads: every write lands whole, never mixed
+// with the pieces of the other thread's write.
+TEST_F(FileTest, WritesFromTwoThreadsStayWhole)
+{
+    constexpr std::size_t kLength = 3500;
+    constexpr int kRounds = 300;
+    File file(FileString(Path("shared")));
+    file.Open(W);
+    auto writer = [&file](char c) {
+        const std::string block(kLength, c);
+        for (int i = 0; i < kRounds; ++i)
+            file.Write(block.data(), block.size());
+    };
+    std::thread first(writer, 'a');
+    std::thread second(writer, 'b');
+    first.join();
+    second.join();
+    file.Close();
+    const std::string contents = Contents("shared");
+    ASSERT_EQ(contents.size(), 2 * kRounds * kLength);
+    for (std::size_t start = 0; start < contents.size(); start += kLength)
+        ASSERT_EQ(contents.substr(start, kLength), std::string(kLength, contents[start])) << "at " << start;
 }
 
 // ---- Wiping -------------------------------------------------------------
