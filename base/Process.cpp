@@ -66,12 +66,15 @@ Process& Process::operator=(const Process& other)
 
 Process::~Process()
 {
+    std::lock_guard<std::recursive_mutex> guard(Singleton::CreationLock());
     if (gpCurrent == this)
         gpCurrent = nullptr;
 }
 
 Process* Process::GetCurrent()
 {
+    // Exceptions built on any thread may ask for it first.
+    std::lock_guard<std::recursive_mutex> guard(Singleton::CreationLock());
     if (!gpCurrent)
         gpCurrent = new Process(static_cast<std::int64_t>(getpid()), ProgramPath());
     return gpCurrent;
@@ -79,6 +82,7 @@ Process* Process::GetCurrent()
 
 void Process::ReleaseCurrent()
 {
+    std::lock_guard<std::recursive_mutex> guard(Singleton::CreationLock());
     delete gpCurrent;
     gpCurrent = nullptr;
 }

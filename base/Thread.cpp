@@ -159,14 +159,12 @@ void* Thread::Entry(void* startRecord)
 
 bool Thread::Stop()
 {
-    pthread_t running = 0;
-    {
-        CriticalSectionLock lock(GetGlobalLock());
-        running = mpRecord->mRunning;
-    }
+    // Under the global lock a thread whose body returned cannot clear its
+    // record meanwhile, and one that is still listed as running is alive.
+    CriticalSectionLock lock(GetGlobalLock());
+    const pthread_t running = mpRecord->mRunning;
     if (running != 0 && pthread_cancel(running) != 0)
         return false;
-    CriticalSectionLock lock(GetGlobalLock());
     if (mpRecord->mFurther.load() > 0) {
         ThreadHandle::Release(mpRecord);
         mpRecord = new ThreadHandleRecord;
