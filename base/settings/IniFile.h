@@ -28,9 +28,10 @@ enum class IniFileRead {
 // Reads the whole file into `bytes` (emptied first). A missing file is
 // created empty (a failure to create it is ignored: there is nothing to
 // lose). Throws vbs::FileException when the file exists but cannot be read
-// completely: not a regular file or device (1003), no access (1003 or 1013),
-// larger than `limit` bytes (1009), a read error or a short read (1009);
-// std::bad_alloc when memory runs out.
+// completely: not a regular file or device, or not to be opened (1003 or the
+// code of the system error, see vbs::FileErrorCode), larger than `limit`
+// bytes, a read error or a short read (1009); std::bad_alloc when memory runs
+// out.
 IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, StringBase<char>& bytes);
 
 // Replaces the file by `text` as a whole: the text goes into a new file in
@@ -38,8 +39,8 @@ IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, Strin
 // (the target of a symbolic link when the path is one). An existing file's
 // permission bits are kept; a new file gets those of the umask. On failure
 // the file is unchanged, the temporary file is removed and
-// vbs::FileException 1004 (temporary not created) or 1010 (not written or
-// not renamed) is thrown.
+// vbs::FileException is thrown for `path`: 1004 when no temporary file can be
+// made, 1010 when it cannot be renamed, else the code of the failing write.
 void WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& text);
 
 // Folder of the user's settings: $XDG_CONFIG_HOME when it is an absolute

@@ -186,15 +186,10 @@ void ParseIniText(const StringBase<char>& text, IniTables& tables)
     const std::string_view all(text.data(), text.size());
     StringBase<char> pendingName;
     IniTopic pending;
-    std::size_t pos = 0;
-    while (pos < all.size()) {
-        std::size_t end = all.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos)
-            end = all.size();
-        const std::string_view line = TrimLine(all.substr(pos, end - pos));
-        pos = end + 1;
+    ForEachLine(all, [&](std::string_view rawLine) {
+        const std::string_view line = TrimLine(rawLine);
         if (line.empty() || line[0] == '\0')
-            continue;
+            return;
         if (line[0] == '[') {
             if (!pendingName.empty())
                 StorePending(tables, pendingName, pending);
@@ -202,7 +197,7 @@ void ParseIniText(const StringBase<char>& text, IniTables& tables)
             const std::string_view name =
                 close == std::string_view::npos ? line.substr(1) : line.substr(1, close - 1);
             pendingName.assign(name.data(), name.size());
-            continue;
+            return;
         }
         const std::size_t eq = line.find('=');
         StringBase<char> key;
@@ -215,7 +210,7 @@ void ParseIniText(const StringBase<char>& text, IniTables& tables)
         }
         pending.values[NormalizeKey(key)] = std::move(value);
         pending.order.push_back(std::move(key));
-    }
+    });
     if (!pendingName.empty() && !pending.values.empty())
         StorePending(tables, pendingName, pending);
 }

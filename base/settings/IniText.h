@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <vector>
 
 namespace vbs {
@@ -88,6 +89,36 @@ struct IniTables {
 // kept as a zero byte, nothing else is changed or cut; an odd last byte is
 // ignored.
 StringBase<char> DecodeIniBytes(const char* bytes, std::size_t length);
+
+// Calls `line` with each line of `text` as a std::string_view: lines end at
+// CR or LF, so a CR LF pair gives an empty line between them; a text that
+// ends with a line break gives no empty last line.
+template <typename F>
+void ForEachLine(std::string_view text, F line)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        line(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+}
+
+// The numbers in decimal joined by ","; `convert` gives the form of each
+// element that is written (one of the AppendNumber types).
+template <typename T, typename Convert>
+StringBase<char> JoinNumbers(const std::vector<T>& values, Convert convert)
+{
+    StringBase<char> text;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            text.AppendChar(',');
+        text.AppendNumber(convert(values[i]));
+    }
+    return text;
+}
 
 // Splits the text into `tables` (emptied first). Works on offsets into the
 // text, so the time is linear in its length. A topic that stands twice (in

@@ -281,24 +281,14 @@ void ProfilingIni::ReadUIntList(const StringBase<char>& key, UInt64List& values)
 
 void ProfilingIni::WriteIntList(const StringBase<char>& key, const Int64List& values)
 {
-    StringBase<char> text;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i)
-            text.AppendChar(',');
-        text.AppendNumber(static_cast<std::int32_t>(static_cast<std::uint32_t>(values[i])));
-    }
-    WriteString(key, text);
+    WriteString(key, JoinNumbers(values, [](std::int64_t v) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    }));
 }
 
 void ProfilingIni::WriteUIntList(const StringBase<char>& key, const UInt64List& values)
 {
-    StringBase<char> text;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i)
-            text.AppendChar(',');
-        text.AppendNumber(values[i]);
-    }
-    WriteString(key, text);
+    WriteString(key, JoinNumbers(values, [](std::uint64_t v) { return v; }));
 }
 
 // ---- Topic texts and lines -------------------------------------------------------
@@ -394,16 +384,9 @@ void ProfilingIni::SetTopicLines(const TextList& lines)
         }
         // A text of several lines: each line becomes a line of the topic, as
         // loading the file would read it.
-        std::size_t pos = 0;
-        while (pos < line.size()) {
-            std::size_t end = line.find_first_of("\r\n", pos);
-            if (end == StringBase<char>::npos)
-                end = line.size();
-            StringBase<char> part(line.substr(pos, end - pos));
-            pos = end + 1;
+        ForEachLine(line, [&](std::string_view rawPart) {
+            StringBase<char> part(rawPart.data(), rawPart.size());
             TrimBlanksAndTabs(part);
-            if (part.empty())
-                continue;
             const std::size_t eq = part.find('=');
             PendingLine one{StringBase<char>(part.substr(0, eq)), StringBase<char>(), true, true};
             if (eq != StringBase<char>::npos) {
@@ -411,10 +394,10 @@ void ProfilingIni::SetTopicLines(const TextList& lines)
                 one.raw = false;
             }
             if (one.key.empty())
-                continue;
+                return;
             CheckKey(one.key);
             pending.push_back(std::move(one));
-        }
+        });
     }
     mChanged = true;
     for (const auto& one : pending) {

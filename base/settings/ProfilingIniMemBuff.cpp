@@ -11,16 +11,11 @@ namespace {
 // Refuses a text whose lines would open a topic.
 void CheckTopicLinesText(const StringBase<char>& text)
 {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == StringBase<char>::npos)
-            end = text.size();
-        const std::size_t first = text.find_first_not_of(" \t", pos);
-        if (first < end && text[first] == '[')
-            throw Exception(1146, StringBase<char>(text.substr(pos, end - pos)));
-        pos = end + 1;
-    }
+    ForEachLine(text, [](std::string_view line) {
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos && line[first] == '[')
+            throw Exception(1146, StringBase<char>(line.data(), line.size()));
+    });
 }
 
 }  // namespace

@@ -67,13 +67,7 @@ std::uint64_t TopicIni::ReadUInt(const StringBase<char>& key)
 
 void TopicIni::WriteUIntList(const StringBase<char>& key, const vbs::UInt64List& values)
 {
-    StringBase<char> text;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i)
-            text.AppendChar(',');
-        text.AppendNumber(values[i]);
-    }
-    WriteString(key, text);
+    WriteString(key, vbs::JoinNumbers(values, [](std::uint64_t v) { return v; }));
 }
 
 void TopicIni::ReadUIntList(const StringBase<char>& key, vbs::UInt64List& values)

@@ -3,19 +3,16 @@
 #include "base/Exception.h"
 #include "base/settings/ProfilingIni.h"
 
+#include "SettingsTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+using settingstest::S;
 using vbs::StringBase;
-
-namespace {
-
-StringBase<char> S(const std::string& text) { return StringBase<char>(text); }
-
-}  // namespace
 
 TEST(ProfilingImplBytes, HexadecimalRoundTrip)
 {

@@ -2,6 +2,7 @@
 
 #include "base/Exception.h"
 
+#include "SettingsTestHelpers.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,11 @@
 #include <string>
 
 using vbs::ProfilingIniMemBuff;
+using settingstest::S;
 using vbs::StringBase;
 using vbs::TextList;
 
 namespace {
-
-StringBase<char> S(const std::string& text) { return StringBase<char>(text); }
 
 std::string Whole(ProfilingIniMemBuff& mem)
 {

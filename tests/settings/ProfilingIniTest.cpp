@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "base/FileException.h"
 
+#include "SettingsTestHelpers.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,29 +20,18 @@ using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 using vbs::ProfilingIni;
+using settingstest::CodeOf;
+using settingstest::S;
 using vbs::StringBase;
 using vbs::TextList;
 
 namespace {
-
-StringBase<char> S(const std::string& text) { return StringBase<char>(text); }
 
 std::string Read(ProfilingIni& ini, const std::string& key)
 {
     StringBase<char> text("unchanged");
     ini.ReadString(S(key), text);
     return text;
-}
-
-template <typename F>
-std::int64_t CodeOf(F action)
-{
-    try {
-        action();
-    } catch (const vbs::Exception& e) {
-        return e.GetCode();
-    }
-    return 0;
 }
 
 std::string Le16(const std::string& ascii, bool mark)

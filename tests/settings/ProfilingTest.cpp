@@ -6,6 +6,7 @@
 #include "base/settings/ProfilingIniMemBuff.h"
 #include "base/settings/TopicIni.h"
 
+#include "SettingsTestHelpers.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,23 +19,12 @@ using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 using vbs::Profiling;
+using settingstest::CodeOf;
+using settingstest::S;
 using vbs::StringBase;
 using vbs::TextList;
 
 namespace {
-
-StringBase<char> S(const std::string& text) { return StringBase<char>(text); }
-
-template <typename F>
-std::int64_t CodeOf(F action)
-{
-    try {
-        action();
-    } catch (const vbs::Exception& e) {
-        return e.GetCode();
-    }
-    return 0;
-}
 
 std::string Read(Profiling& store, const std::string& key)
 {

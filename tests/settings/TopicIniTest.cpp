@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "base/settings/ProfilingIni.h"
 
+#include "SettingsTestHelpers.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,11 @@
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
+using settingstest::S;
 using vbs::StringBase;
 using vbs::TextList;
 
 namespace {
-
-StringBase<char> S(const std::string& text) { return StringBase<char>(text); }
 
 class TopicIniFile : public ::testing::Test {
 protected:
