@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScopedCurrentFolder.h"
 #include "TestSupport.h"
 
 #include <climits>
@@ -55,22 +56,6 @@ std::string Text(std::int64_t code)
     return text;
 }
 
-// Changes the current folder for the life of the object.
-class ScopedCurrentFolder {
-public:
-    explicit ScopedCurrentFolder(const std::string& folder)
-    {
-        char old[PATH_MAX] = {};
-        if (getcwd(old, sizeof old))
-            mOld = old;
-        EXPECT_EQ(chdir(folder.c_str()), 0);
-    }
-    ~ScopedCurrentFolder() { EXPECT_EQ(chdir(mOld.c_str()), 0); }
-
-private:
-    std::string mOld;
-};
-
 TEST(SystemLanguage, IsGermanFromTheEnvironmentAndRemembered)
 {
     ASSERT_TRUE(gGerman);
@@ -91,7 +76,7 @@ TEST(LanguageModule, TextsReplaceTheEnglishOnesAndComeFromBesideTheProgram)
     // not be the one loaded.
     testsupport::TempDir cwd;
     testsupport::WriteFile(cwd.File("langtexts.lDe"), testsupport::ReadFile(ProgramFolder() + "langempty.lDe"));
-    ScopedCurrentFolder inside(cwd.Path());
+    testsupport::ScopedCurrentFolder inside(cwd.Path());
 
     TestModule module("langtexts");
     EXPECT_EQ(Text(1001), "file %1 not found");
