@@ -29,4 +29,12 @@ struct ASCabEntryRec {
     const char* strValue;
 };
 
+// Actions of ASCabMunge(theCab, keyCab, action).
+enum : ASInt32 {
+    kASCabMungeRemove = 1,   // remove from theCab every key keyCab holds
+    kASCabMungeKeep = 2,     // keep in theCab only the keys keyCab holds
+    kASCabMungeReplace = 3,  // replace in theCab the values of keys both hold
+    kASCabMungeCopy = 4      // copy every entry of keyCab into theCab, replacing
+};
+
 #endif  // SDK_ASCAB_H

@@ -71,6 +71,7 @@ typedef ASInt32 ASFileMode;
 // Host encoding of 8-bit texts (PDGetHostEncoding). This host uses UTF-8.
 typedef ASInt32 ASHostEncoding;
 constexpr ASHostEncoding kASHostEncodingUTF8 = 65001;
+constexpr ASHostEncoding kASHostEncodingLatin1 = 28591;
 
 // Unicode formats of ASTextSetUnicode / ASTextGetUnicodeCopy.
 typedef ASInt32 ASUnicodeFormat;
