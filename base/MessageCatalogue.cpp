@@ -308,20 +308,17 @@ StringBase<char> GetLocaleIdentifier()
 
 std::int64_t LanguageFromLocale(const StringBase<char>& id)
 {
-    if (id == "C" || id == "POSIX" || StartsWith(id, "en_"))
+    // Asked in this order; anything else is English.
+    static const struct {
+        const char* prefix;
+        std::int64_t language;
+    } kLocales[] = {{"en_", 9}, {"de_", 7}, {"fr_", 12}, {"es_", 10}, {"zh_CN", 2052}, {"ja_", 17}, {"ru_", 25}};
+    if (id == "C" || id == "POSIX")
         return 9;
-    if (StartsWith(id, "de_"))
-        return 7;
-    if (StartsWith(id, "fr_"))
-        return 12;
-    if (StartsWith(id, "es_"))
-        return 10;
-    if (StartsWith(id, "zh_CN"))
-        return 2052;
-    if (StartsWith(id, "ja_"))
-        return 17;
-    if (StartsWith(id, "ru_"))
-        return 25;
+    for (const auto& row : kLocales) {
+        if (StartsWith(id, row.prefix))
+            return row.language;
+    }
     return 9;
 }
 
