@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <cerrno>
 #include <climits>
 #include <unistd.h>
@@ -52,7 +54,7 @@ TEST(Process, EmptyNameIsLookedUpById)
 TEST(Process, NameIsReadFromTheProcessEvenWithoutPs)
 {
     // With no programs on PATH nothing can be run; the name still comes.
-    setenv("PATH", "/nonexistent", 1);
+    testsupport::ScopedEnv noPrograms("PATH", "/nonexistent");
     vbs::Process::ReleaseCurrent();
     EXPECT_EQ(vbs::Process::GetCurrent()->GetName(), OwnPath());
 }
