@@ -61,6 +61,29 @@ StringBase<char> DecodeUtf16(const unsigned char* p, std::size_t length, bool bi
     return out;
 }
 
+// How stored bytes are encoded: a byte-order mark of `mark` bytes, then
+// 8-bit text (UTF-8 included) or UTF-16.
+struct Encoding {
+    std::size_t mark = 0;
+    bool utf16 = false;
+    bool bigEndian = false;
+};
+
+Encoding DetectEncoding(const unsigned char* p, std::size_t length)
+{
+    Encoding e;
+    if (length >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+        e.mark = 3;
+    } else if (length >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+        e = {2, true, false};
+    } else if (length >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
+        e = {2, true, true};
+    } else if (length >= 2 && (p[0] == 0) != (p[1] == 0)) {
+        e = {0, true, p[0] == 0};
+    }
+    return e;
+}
+
 // Stores the pending topic of the loader: a new topic is appended to the
 // order; one that exists (in any letter case) takes the pending keys.
 void StorePending(IniTables& tables, const StringBase<char>& name, IniTopic& pending)
@@ -167,17 +190,20 @@ StringBase<char> DecodeIniBytes(const char* bytes, std::size_t length)
     if (!bytes || length == 0)
         return StringBase<char>();
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    if (length >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
-        return StringBase<char>(bytes + 3, length - 3);
-    if (length >= 2 && p[0] == 0xFF && p[1] == 0xFE)
-        return DecodeUtf16(p + 2, length - 2, false);
-    if (length >= 2 && p[0] == 0xFE && p[1] == 0xFF)
-        return DecodeUtf16(p + 2, length - 2, true);
-    if (length >= 2 && p[0] == 0 && p[1] != 0)
-        return DecodeUtf16(p, length, true);
-    if (length >= 2 && p[0] != 0 && p[1] == 0)
-        return DecodeUtf16(p, length, false);
-    return StringBase<char>(bytes, length);
+    const Encoding encoding = DetectEncoding(p, length);
+    if (encoding.utf16)
+        return DecodeUtf16(p + encoding.mark, length - encoding.mark, encoding.bigEndian);
+    return StringBase<char>(bytes + encoding.mark, length - encoding.mark);
+}
+
+StringBase<char> DecodeIniBytes(StringBase<char>&& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const Encoding encoding = DetectEncoding(p, bytes.size());
+    if (encoding.utf16)
+        return DecodeUtf16(p + encoding.mark, bytes.size() - encoding.mark, encoding.bigEndian);
+    bytes.erase(0, encoding.mark);
+    return std::move(bytes);
 }
 
 void ParseIniText(const StringBase<char>& text, IniTables& tables)

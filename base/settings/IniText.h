@@ -89,6 +89,9 @@ struct IniTables {
 // kept as a zero byte, nothing else is changed or cut; an odd last byte is
 // ignored.
 StringBase<char> DecodeIniBytes(const char* bytes, std::size_t length);
+// The same for bytes held in a text; 8-bit and UTF-8 text is moved, not
+// copied.
+StringBase<char> DecodeIniBytes(StringBase<char>&& bytes);
 
 // Calls `line` with each line of `text` as a std::string_view: lines end at
 // CR or LF, so a CR LF pair gives an empty line between them; a text that

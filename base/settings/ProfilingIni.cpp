@@ -107,7 +107,7 @@ bool ProfilingIni::ReadAllText(StringBase<char>& text)
     StringBase<char> bytes;
     if (ReadIniFile(mFileName, mMaxTextSize, bytes) != IniFileRead::Text)
         return false;
-    text = DecodeText(bytes.data(), bytes.size());
+    text = DecodeIniBytes(std::move(bytes));
     return true;
 }
 

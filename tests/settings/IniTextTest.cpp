@@ -82,8 +82,10 @@ TEST(IniTextDecode, DecodesEveryEncodingAndBadInput)
         {"high surrogate before a letter", Le(u"a") + "\x3D\xD8" + Le(u"b"), "a\xEF\xBF\xBD" "b"},
         {"U+0000 inside", Le(u"a") + std::string(2, '\0') + Le(u"b"), std::string("a\0b", 3)},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Decode(c.bytes), c.text) << c.name;
+        EXPECT_EQ(vbs::DecodeIniBytes(StringBase<char>(c.bytes)), c.text) << c.name << ", moved";
+    }
 }
 
 TEST(IniTextDecode, LongUtf16TextIsNotCut)
