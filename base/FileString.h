@@ -29,6 +29,7 @@ public:
     FileString& operator=(const FileString& other) = default;
     FileString& operator=(FileString&& other) noexcept = default;
     FileString& operator=(const StringBase<char>& other) { Assign(other); return *this; }
+    FileString& operator=(const std::string& path) { std::string::assign(path); return *this; }
     FileString& operator=(const char* path) { StringBase<char>::Assign(path); return *this; }
 
     FileString& Assign(const StringBase<char>& path) { StringBase<char>::Assign(path); return *this; }

@@ -384,6 +384,18 @@ TEST_F(InFolders, SplitGivesTheNonEmptyComponents)
     EXPECT_EQ(parts.back(), "y");
 }
 
+TEST(FileStringAssign, TakesEveryTextType)
+{
+    FileString path;
+    path = std::string("/a") + "/b";
+    EXPECT_EQ(path, "/a/b");
+    path = Str("/c");
+    EXPECT_EQ(path, "/c");
+    path = static_cast<const char*>(nullptr);
+    EXPECT_EQ(path, "");
+    EXPECT_EQ(path.Assign(Str("/d")).Append("e"), "/d/e");
+}
+
 TEST(FileStringSeparator, IsOneSharedSlash)
 {
     EXPECT_EQ(FileString::GetSeparator(), "/");

@@ -163,6 +163,19 @@ TEST_F(FileTest, OpenFailureNamesTheAbsolutePath)
     EXPECT_EQ(e.GetFileName(), testsupport::RealPath(mDir.Path()) + "/missing.txt");
 }
 
+// A relative name without a current folder is refused, not opened by a
+// path that only looks absolute.
+TEST_F(FileTest, RelativeNameWithoutCurrentFolderIsRefused)
+{
+    ASSERT_EQ(::mkdir(Path("gone").c_str(), 0777), 0);
+    testsupport::ScopedCurrentFolder enter(Path("gone"));
+    ASSERT_EQ(::rmdir(Path("gone").c_str()), 0);
+    File file(FileString("new.txt"));
+    const FileException e = Failure([&] { file.Open(W); });
+    EXPECT_EQ(e.GetCode(), 1002);
+    EXPECT_EQ(e.GetSystemError(), ENOENT);
+}
+
 TEST_F(FileTest, NotAFolderOnTheWayIs1002)
 {
     Put("plain", "x");
