@@ -17,19 +17,6 @@ FileSpec::FileSpec() = default;
 
 FileSpec::~FileSpec() = default;
 
-FileSpec& FileSpec::operator=(const FileSpec& other)
-{
-    if (&other != this) {
-        mRecursive = other.mRecursive;
-        mAnyPatternFlagged = other.mAnyPatternFlagged;
-        mPatternIndex = other.mPatternIndex;
-        mFolder = other.mFolder;
-        mPatterns = other.mPatterns;
-        mPatternFlags = other.mPatternFlags;
-    }
-    return *this;
-}
-
 void FileSpec::SetFolder(const char* folder, bool recursive)
 {
     mFolder.StringBase<char>::Assign(folder);

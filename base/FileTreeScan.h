@@ -20,8 +20,8 @@ public:
     FileSpec();
     ~FileSpec();
     FileSpec(const FileSpec& other) = default;
-    // Copies every field.
-    FileSpec& operator=(const FileSpec& other);
+    // Copies every field; assigning to itself changes nothing.
+    FileSpec& operator=(const FileSpec& other) = default;
 
     // A null folder means the empty one.
     void SetFolder(const char* folder, bool recursive);
