@@ -21,18 +21,12 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 using vbs::ProfilingIni;
 using settingstest::CodeOf;
+using settingstest::Read;
 using settingstest::S;
 using vbs::StringBase;
 using vbs::TextList;
 
 namespace {
-
-std::string Read(ProfilingIni& ini, const std::string& key)
-{
-    StringBase<char> text("unchanged");
-    ini.ReadString(S(key), text);
-    return text;
-}
 
 std::string Le16(const std::string& ascii, bool mark)
 {

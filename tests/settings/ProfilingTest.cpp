@@ -20,18 +20,12 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 using vbs::Profiling;
 using settingstest::CodeOf;
+using settingstest::Read;
 using settingstest::S;
 using vbs::StringBase;
 using vbs::TextList;
 
 namespace {
-
-std::string Read(Profiling& store, const std::string& key)
-{
-    StringBase<char> text("unchanged");
-    store.ReadString(S(key), text);
-    return text;
-}
 
 // A store with placeholders, as an owner would fill them.
 class PlaceholderStore : public Profiling {

@@ -24,6 +24,16 @@ std::int64_t CodeOf(F action)
     return 0;
 }
 
+// What `store` (a backend or a settings store) reads for `key` into a text
+// that held "unchanged" before.
+template <typename Store>
+std::string Read(Store& store, const std::string& key)
+{
+    vbs::StringBase<char> text("unchanged");
+    store.ReadString(S(key), text);
+    return text;
+}
+
 }  // namespace settingstest
 
 #endif  // TESTS_SETTINGS_SETTINGSTESTHELPERS_H
