@@ -57,12 +57,13 @@ void ProfilingIniMemBuff::SetTopicText(const StringBase<char>& text, char separa
     blockText.append(mCurrentTopic).append("]").append(StringBase<char>::GetNewLine()).append(lines);
     ParseIniText(blockText, block);
 
-    Flush();
     IniTopic& topic = mTables.Ensure(mCurrentTopic);
     if (block.topics.empty())
         topic = IniTopic();
     else
         topic = std::move(block.topics.begin()->second);
+    // The memory text is written anew from the tables, so writes that were
+    // not flushed yet are kept.
     mChanged = true;
     Flush();
 }

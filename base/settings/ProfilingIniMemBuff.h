@@ -19,10 +19,10 @@ public:
     bool LoadFromMemory(const char* bytes, std::size_t length) override;
     // A text that begins with "[" becomes the whole memory text, which is
     // then loaded. Otherwise the text holds lines of the current topic
-    // (up to its first zero byte; lines end at CR or LF): the tables are
-    // first written into the memory text, so unflushed writes are kept, then
-    // the current topic's keys are replaced by those lines in place, and the
-    // memory text is written anew. With no current topic the text becomes
+    // (up to its first zero byte; lines end at CR or LF): the current
+    // topic's keys are replaced by those lines, in the topic's place, and the
+    // memory text is written anew from the tables, so writes that were not
+    // flushed yet are kept. With no current topic the text becomes
     // the whole memory text. A line that would open a topic is refused with
     // vbs::Exception 1146 before anything changes.
     void SetTopicText(const StringBase<char>& text, char separator) override;

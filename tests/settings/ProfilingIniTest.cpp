@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,23 @@ TEST_F(ProfilingIniFile, FailedLoadNeverOverwritesTheFile)
     mIni.WriteString(S("new"), S("1"));
     mIni.Flush();
     EXPECT_EQ(ReadFile(mPath), "[Keep]\nsecret=1\nnew=1\n\n");
+}
+
+// A backend whose storage runs out of memory while loading.
+class OutOfMemoryIni : public ProfilingIni {
+public:
+    bool ReadAllText(StringBase<char>&) override { throw std::bad_alloc(); }
+};
+
+TEST_F(ProfilingIniFile, LoadThatRunsOutOfMemoryIsNotWrittenBack)
+{
+    WriteFile(mPath, "[A]\nk=1\n");
+    OutOfMemoryIni ini;
+    ini.SetFile(S(mPath));
+    EXPECT_FALSE(ini.IsLoaded());
+    ini.WriteString(S("k"), S("2"));
+    EXPECT_EQ(CodeOf([&] { ini.Flush(); }), 1009);
+    EXPECT_EQ(ReadFile(mPath), "[A]\nk=1\n");
 }
 
 TEST_F(ProfilingIniFile, PathThatIsNotAFileIsNotLoaded)
