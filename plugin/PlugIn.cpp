@@ -2,6 +2,7 @@
 
 #include "plugin/PlugInCallback.h"
 #include "plugin/PlugInImpl.h"
+#include "plugin/PwdRecreator.h"
 #include "plugin/Resource.h"
 #include "plugin/ThisModule.h"
 #include "sdk/PIHeaders.h"
@@ -146,20 +147,24 @@ AVDoc PlugIn::DocOpenWithParam(ASPathName path, ASFileSys fileSys, ASText tempTi
         path, fileSys, tempTitle, params);
 }
 
-// The user password is restored before and the passwords cleared after each
-// host save on hosts of major version 8 and older (to come).
+// The user password is in the document's security data for the length of
+// each host save on hosts of major version 8 and older (PwdRecreator); the
+// passwords are cleared also when the host's save raises.
 ASBool PlugIn::DocDoSave(AVDoc avDoc)
 {
+    PwdRecreator passwords(*mpImpl, avDoc);
     return CALL_REPLACED_PROC(gAcroViewHFT, AVDocDoSave, mSaveCallback)(avDoc);
 }
 
 ASBool PlugIn::DocDoSaveAs(AVDoc avDoc)
 {
+    PwdRecreator passwords(*mpImpl, avDoc);
     return CALL_REPLACED_PROC(gAcroViewHFT, AVDocDoSaveAs, mSaveAsCallback)(avDoc);
 }
 
 ASBool PlugIn::DocDoSaveAsWithParams(AVDoc avDoc, AVDocSaveParams params)
 {
+    PwdRecreator passwords(*mpImpl, avDoc);
     return CALL_REPLACED_PROC(gAcroViewHFT, AVDocDoSaveAsWithParams,
                               mSaveAsWithParamsCallback)(avDoc, params);
 }

@@ -1,5 +1,13 @@
 #include "plugin/PlugInImpl.h"
 
+#include "base/ByteBuffer.h"
+#include "plugin/PasswordSource.h"
+#include "plugin/PlimoSettings.h"
+#include "plugin/PlugIn.h"
+#include "sdk/PIHeaders.h"
+
+#include <cstring>
+
 PlugInImpl::PlugInImpl() = default;
 
 PlugInImpl::~PlugInImpl() = default;
@@ -8,17 +16,18 @@ void PlugInImpl::Start() {}
 
 void PlugInImpl::Stop()
 {
-    // The product settings object is deleted here once it exists.
+    delete PlimoSettings::mpPlimoSettings;
+    PlimoSettings::mpPlimoSettings = nullptr;
 }
 
 void PlugInImpl::DidOpen(PDDoc document)
 {
-    // Enters the document into the document map (to come).
+    mAuthorizer.DocumentOpened(document);
 }
 
 void PlugInImpl::DidClose(PDDoc document)
 {
-    // Removes the document's entry from the document map (to come).
+    mAuthorizer.DocumentClosed(document);
 }
 
 void PlugInImpl::Idle()
@@ -29,4 +38,31 @@ void PlugInImpl::Idle()
 void PlugInImpl::SaveEncrypted()
 {
     // Protects and saves the active document (to come).
+}
+
+void PlugInImpl::RestoreUserPwd(PDDoc document)
+{
+    if (PlugIn::msPlugIn.GetHostMajorVersion() > 8)
+        return;
+    auto* data = static_cast<StdSecurityData>(PDDocGetSecurityData(document));
+    SecureByteBuffer password;
+    password.Resize(StdPassword_LENGTH + 1);
+    if (!data)
+        return;
+    Document& entry = mAuthorizer.GetDocumentMap()[document];
+    vbs::StringBase<char> reason;
+    if (!PasswordSource::GetUserPassword(entry, password, reason))
+        return;
+    const std::uint8_t* text = password.GetData();
+    const std::size_t length = strnlen(reinterpret_cast<const char*>(text), StdPassword_LENGTH);
+    std::memcpy(data->userPW, text, length);
+    data->userPW[length] = '\0';
+    std::memset(data->ownerPW, 0, StdPassword_LENGTH);
+}
+
+PlimoSettings* PlugInImpl::Settings()
+{
+    if (!PlimoSettings::mpPlimoSettings)
+        PlimoSettings::mpPlimoSettings = new PlimoSettings();
+    return PlimoSettings::mpPlimoSettings;
 }

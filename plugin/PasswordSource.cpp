@@ -1,0 +1,405 @@
+#include "plugin/PasswordSource.h"
+
+#include "base/ByteBuffer.h"
+#include "base/settings/IniFile.h"
+#include "plugin/Document.h"
+#include "plugin/PlimoSettings.h"
+#include "plugin/PlugInImpl.h"
+#include "sdk/PIHeaders.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kKeyLength = 32;
+constexpr std::size_t kPasswordLength = 32;
+constexpr std::size_t kPasswordBufferLength = kPasswordLength + 1;
+constexpr std::size_t kKeyTextLength = 2 * kKeyLength;
+// Room for the key text, a line end and a little trailing white space; a
+// longer file is refused without being read further.
+constexpr std::size_t kKeyFileMaxLength = kKeyTextLength + 16;
+
+const char kDefaultFolder[] = "PlimoPdf";
+const char kDefaultFileName[] = "password.key";
+const char kSettingsTopic[] = "PasswordSource";
+const char kSettingsKey[] = "KeyFile";
+
+// A fixed-size byte array that is wiped when it goes out of scope.
+template <std::size_t N>
+struct WipedArray {
+    unsigned char bytes[N] = {};
+    WipedArray() = default;
+    WipedArray(const WipedArray&) = delete;
+    WipedArray& operator=(const WipedArray&) = delete;
+    ~WipedArray() { OPENSSL_cleanse(bytes, N); }
+};
+
+using Text = vbs::StringBase<char>;
+
+Text Quoted(const Text& path)
+{
+    Text text("\"");
+    text += path;
+    text += "\"";
+    return text;
+}
+
+Text SystemErrorText(int error)
+{
+    return Text(std::strerror(error));
+}
+
+void Wipe(SecureByteBuffer& buffer)
+{
+    if (buffer.GetData() && buffer.GetLength())
+        OPENSSL_cleanse(buffer.GetData(), static_cast<std::size_t>(buffer.GetLength()));
+}
+
+int HexValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Creates every missing folder of `folder` with mode 0700.
+bool MakeFolders(const std::string& folder, Text& reason)
+{
+    for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
+        if (pos != folder.size() && folder[pos] != '/')
+            continue;
+        const std::string part = folder.substr(0, pos);
+        if (part.empty() || part == "/")
+            continue;
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            reason = Text("The folder ") + Quoted(part) + " for the key file cannot be created: " +
+                     SystemErrorText(errno) + ".";
+            return false;
+        }
+    }
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        reason = Text("The folder ") + Quoted(folder) + " for the key file is not a folder.";
+        return false;
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const unsigned char* bytes, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool RandomBytes(unsigned char* bytes, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t got = ::getrandom(bytes, length, 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += got;
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// Writes a new key file at `path` all at once: a temporary file of mode 0600
+// beside it is filled and then linked to the path, which fails when a file
+// is already there, so an existing key is never replaced.
+bool CreateKeyFile(const Text& path, Text& reason)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    if (!folder.empty() && !MakeFolders(folder, reason))
+        return false;
+
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(&temp[0]);
+    if (fd < 0) {
+        reason = Text("The key file ") + Quoted(path) + " cannot be created: " +
+                 SystemErrorText(errno) + ".";
+        return false;
+    }
+
+    WipedArray<kKeyLength> key;
+    WipedArray<kKeyTextLength + 1> text;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    int error = errno;
+    if (ok) {
+        ok = RandomBytes(key.bytes, kKeyLength);
+        error = errno;
+        if (!ok) {
+            reason = Text("No random bytes for a new key file ") + Quoted(path) + ": " +
+                     SystemErrorText(error) + ".";
+        }
+    }
+    if (ok) {
+        static const char kDigits[] = "0123456789abcdef";
+        for (std::size_t i = 0; i < kKeyLength; ++i) {
+            text.bytes[2 * i] = static_cast<unsigned char>(kDigits[key.bytes[i] >> 4]);
+            text.bytes[2 * i + 1] = static_cast<unsigned char>(kDigits[key.bytes[i] & 0x0F]);
+        }
+        text.bytes[kKeyTextLength] = '\n';
+        ok = WriteAll(fd, text.bytes, kKeyTextLength + 1) && ::fsync(fd) == 0;
+        error = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+        ok = false;
+        error = errno;
+    }
+    ::unlink(temp.c_str());
+    if (!ok && reason.empty()) {
+        reason = Text("The key file ") + Quoted(path) + " cannot be written: " +
+                 SystemErrorText(error) + ".";
+    }
+    return ok;
+}
+
+// The document's permanent identifier (the first element of its file
+// identifier), asked of the host.
+bool GetPermanentIdentifier(PDDoc doc, std::vector<unsigned char>& id, Text& reason)
+{
+    id.clear();
+    if (!doc) {
+        reason = "The passwords cannot be made: no document is open.";
+        return false;
+    }
+    const ASInt32 length = PDDocGetID(doc, 0, nullptr, 0);
+    if (length > 0) {
+        id.resize(static_cast<std::size_t>(length));
+        const ASInt32 got = PDDocGetID(doc, 0, id.data(), length);
+        id.resize(got > 0 && got <= length ? static_cast<std::size_t>(got) : 0);
+    }
+    if (id.empty()) {
+        reason = "The passwords cannot be made: the document has no permanent identifier.";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PasswordSource::GetKeyFilePath(vbs::StringBase<char>& path, bool& isDefault,
+                                    vbs::StringBase<char>& reason)
+{
+    try {
+        PlimoSettings* settings = PlugInImpl::Settings();
+        Text configured;
+        settings->SelectTopic(kSettingsTopic);
+        if (settings->KeyExists(kSettingsKey))
+            settings->ReadString(kSettingsKey, configured);
+        Document::Trim(configured);
+        if (!configured.empty()) {
+            isDefault = false;
+            path = vbs::MakeAbsolutePath(configured);
+            return true;
+        }
+        path = PlimoSettings::GetConfigFolder() + kDefaultFolder + "/" + kDefaultFileName;
+        isDefault = true;
+        return true;
+    } catch (const std::exception& e) {
+        reason = Text("The place of the key file cannot be found: ") + e.what();
+        return false;
+    }
+}
+
+bool PasswordSource::LoadKey(const vbs::StringBase<char>& path, bool create, SecureByteBuffer& key,
+                             vbs::StringBase<char>& reason)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT && create) {
+        if (!CreateKeyFile(path, reason))
+            return false;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    }
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            reason = Text("The key file ") + Quoted(path) + " does not exist.";
+        else
+            reason = Text("The key file ") + Quoted(path) + " cannot be opened: " +
+                     SystemErrorText(error) + ".";
+        return false;
+    }
+
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        reason = Text("The key file ") + Quoted(path) + " is not a regular file.";
+        return false;
+    }
+    if (info.st_mode & (S_IRGRP | S_IROTH)) {
+        ::close(fd);
+        reason = Text("The key file ") + Quoted(path) +
+                 " can be read by other users; it must be readable by its owner only (mode 0600).";
+        return false;
+    }
+
+    WipedArray<kKeyFileMaxLength + 1> text;
+    std::size_t length = 0;
+    bool readFailed = false;
+    while (length < sizeof(text.bytes)) {
+        const ssize_t got = ::read(fd, text.bytes + length, sizeof(text.bytes) - length);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            readFailed = true;
+            break;
+        }
+        if (got == 0)
+            break;
+        length += static_cast<std::size_t>(got);
+    }
+    const int error = errno;
+    ::close(fd);
+    if (readFailed) {
+        reason = Text("The key file ") + Quoted(path) + " cannot be read: " +
+                 SystemErrorText(error) + ".";
+        return false;
+    }
+
+    bool valid = length >= kKeyTextLength && length <= kKeyFileMaxLength;
+    for (std::size_t i = kKeyTextLength; valid && i < length; ++i) {
+        const unsigned char c = text.bytes[i];
+        valid = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    }
+    WipedArray<kKeyLength> bytes;
+    for (std::size_t i = 0; valid && i < kKeyLength; ++i) {
+        const int high = HexValue(text.bytes[2 * i]);
+        const int low = HexValue(text.bytes[2 * i + 1]);
+        valid = high >= 0 && low >= 0;
+        if (valid)
+            bytes.bytes[i] = static_cast<unsigned char>(high * 16 + low);
+    }
+    if (!valid) {
+        reason = Text("The key file ") + Quoted(path) +
+                 " does not hold a key of 64 hexadecimal digits.";
+        return false;
+    }
+
+    Wipe(key);
+    unsigned char* target = static_cast<unsigned char*>(key.Resize(kKeyLength));
+    std::memcpy(target, bytes.bytes, kKeyLength);
+    return true;
+}
+
+bool PasswordSource::Derive(const SecureByteBuffer& key, const unsigned char* id,
+                            std::size_t idLength, Kind kind, SecureByteBuffer& password)
+{
+    if (key.GetLength() != kKeyLength || !key.GetData() || !id || idLength == 0)
+        return false;
+
+    const char* label = kind == Kind::User ? "user" : "owner";
+    const std::size_t labelLength = std::strlen(label) + 1;  // with its zero byte
+    std::vector<unsigned char> message(labelLength + idLength);
+    std::memcpy(message.data(), label, labelLength);
+    std::memcpy(message.data() + labelLength, id, idLength);
+
+    WipedArray<EVP_MAX_MD_SIZE> mac;
+    unsigned int macLength = 0;
+    if (!HMAC(EVP_sha256(), key.GetData(), static_cast<int>(kKeyLength), message.data(),
+              message.size(), mac.bytes, &macLength) ||
+        macLength < 24)
+        return false;
+
+    // base64url of the first 24 bytes of the MAC: exactly 32 characters.
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    Wipe(password);
+    unsigned char* out = static_cast<unsigned char*>(password.Resize(kPasswordBufferLength));
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < 24; i += 3) {
+        const unsigned int group = (static_cast<unsigned int>(mac.bytes[i]) << 16) |
+                                   (static_cast<unsigned int>(mac.bytes[i + 1]) << 8) |
+                                   mac.bytes[i + 2];
+        out[n++] = static_cast<unsigned char>(kAlphabet[(group >> 18) & 0x3F]);
+        out[n++] = static_cast<unsigned char>(kAlphabet[(group >> 12) & 0x3F]);
+        out[n++] = static_cast<unsigned char>(kAlphabet[(group >> 6) & 0x3F]);
+        out[n++] = static_cast<unsigned char>(kAlphabet[group & 0x3F]);
+    }
+    out[kPasswordLength] = 0;
+    return true;
+}
+
+bool PasswordSource::GetPassword(const Document& document, Kind kind, KeyUse use,
+                                 SecureByteBuffer& password, vbs::StringBase<char>& reason)
+{
+    Text why;
+    Text path;
+    bool isDefault = false;
+    bool ok = GetKeyFilePath(path, isDefault, why);
+
+    std::vector<unsigned char> id;
+    if (ok) {
+        ok = GetPermanentIdentifier(document.PdDoc, id, why);
+    }
+
+    SecureByteBuffer key;
+    if (ok)
+        ok = LoadKey(path, use == KeyUse::CreateWhenMissing && isDefault, key, why);
+    if (ok) {
+        SecureByteBuffer derived;
+        ok = Derive(key, id.data(), id.size(), kind, derived);
+        if (ok && password.GetLength() >= kPasswordBufferLength) {
+            std::memcpy(password.GetData(), derived.GetData(), kPasswordBufferLength);
+        } else if (ok) {
+            ok = false;
+            why = "The password buffer is too small.";
+        } else {
+            why = "The password cannot be derived from the key file " + Quoted(path) + ".";
+        }
+        Wipe(derived);
+    }
+    Wipe(key);
+    if (!ok) {
+        Wipe(password);
+        reason = why;
+    }
+    return ok;
+}
+
+bool PasswordSource::GetUserPassword(const Document& document, SecureByteBuffer& password,
+                                     vbs::StringBase<char>& reason)
+{
+    return GetPassword(document, Kind::User, KeyUse::Existing, password, reason);
+}
+
+bool PasswordSource::GetOwnerPassword(const Document& document, SecureByteBuffer& password,
+                                      vbs::StringBase<char>& reason)
+{
+    return GetPassword(document, Kind::Owner, KeyUse::Existing, password, reason);
+}

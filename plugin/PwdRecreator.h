@@ -1,0 +1,28 @@
+// Puts a protected document's user password into its security data for the
+// length of one host save (host major versions up to 8).
+#ifndef PLUGIN_PWDRECREATOR_H
+#define PLUGIN_PWDRECREATOR_H
+
+#include "sdk/ASTypes.h"
+#include "sdk/AVTypes.h"
+
+class PlugInImpl;
+
+// The constructor restores the user password of the view's document
+// (PlugInImpl::RestoreUserPwd); the destructor clears both password fields
+// again (AcrobatHelper::ClearPdfPasswords), also when an exception leaves
+// the scope. Both do nothing from host major version 9 on.
+class PwdRecreator {
+public:
+    PwdRecreator(PlugInImpl& impl, AVDoc avDoc);
+    virtual ~PwdRecreator();
+    PwdRecreator(const PwdRecreator&) = delete;
+    PwdRecreator& operator=(const PwdRecreator&) = delete;
+
+    PDDoc GetPdDoc() const { return mPdDoc; }
+
+private:
+    PDDoc mPdDoc;
+};
+
+#endif  // PLUGIN_PWDRECREATOR_H

@@ -1,0 +1,247 @@
+// The password source's key file and derivation, checked against the openssl
+// command line as an independent HMAC-SHA-256.
+#include "plugin/PasswordSource.h"
+
+#include "base/ByteBuffer.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+using testsupport::ReadFile;
+using testsupport::RunCommand;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+const char kKeyHex[] = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+
+using Text = vbs::StringBase<char>;
+
+std::string Bytes(const SecureByteBuffer& buffer)
+{
+    return std::string(reinterpret_cast<const char*>(buffer.GetData()),
+                       static_cast<std::size_t>(buffer.GetLength()));
+}
+
+std::string PasswordText(const SecureByteBuffer& buffer)
+{
+    return std::string(reinterpret_cast<const char*>(buffer.GetData()));
+}
+
+void WriteKeyFile(const std::string& path, const std::string& content, mode_t mode)
+{
+    WriteFile(path, content);
+    ASSERT_EQ(0, ::chmod(path.c_str(), mode));
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat info;
+    EXPECT_EQ(0, ::stat(path.c_str(), &info));
+    return info.st_mode & 07777;
+}
+
+// base64url, without padding, of `bytes`.
+std::string Base64Url(const std::string& bytes)
+{
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                           static_cast<unsigned char>(bytes[i + 2]);
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += kAlphabet[v & 63];
+    }
+    return out;
+}
+
+std::string FromHex(const std::string& hex)
+{
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+// HMAC-SHA-256 by the openssl command; empty when the tool is missing.
+std::string OpensslHmac(const std::string& keyHex, const std::string& message, const TempDir& dir)
+{
+    const std::string input = dir.File("message.bin");
+    WriteFile(input, message);
+    const auto result = RunCommand({"openssl", "mac", "-digest", "SHA256", "-macopt",
+                                    "hexkey:" + keyHex, "-in", input, "HMAC"});
+    if (result.exitCode != 0)
+        return std::string();
+    std::string hex;
+    for (char c : result.out)
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            hex += c;
+    return FromHex(hex);
+}
+
+class PasswordSourceKeyTest : public ::testing::Test {
+protected:
+    TempDir mDir;
+    std::string mPath = mDir.File("password.key");
+};
+
+}  // namespace
+
+TEST_F(PasswordSourceKeyTest, ReadsAKeyOfSixtyFourHexDigits)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const std::vector<Case> cases = {
+        {"plain", kKeyHex},
+        {"line end", std::string(kKeyHex) + "\n"},
+        {"dos line end", std::string(kKeyHex) + "\r\n"},
+        {"upper case", "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteKeyFile(mPath, c.content, 0600);
+        SecureByteBuffer key;
+        Text reason;
+        ASSERT_TRUE(PasswordSource::LoadKey(Text(mPath), false, key, reason)) << reason;
+        EXPECT_EQ(FromHex(kKeyHex), Bytes(key));
+        EXPECT_TRUE(reason.empty());
+    }
+}
+
+TEST_F(PasswordSourceKeyTest, RefusesBadKeyFilesWithAReasonThatNamesThem)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        mode_t mode;
+        const char* words;  // part of the expected reason
+    };
+    const std::string key(kKeyHex);
+    const std::vector<Case> cases = {
+        {"world readable", key + "\n", 0644, "other users"},
+        {"group readable", key + "\n", 0640, "other users"},
+        {"too short", key.substr(0, 63) + "\n", 0600, "64 hexadecimal digits"},
+        {"too long", key + "0\n", 0600, "64 hexadecimal digits"},
+        {"not hex", key.substr(0, 62) + "zz", 0600, "64 hexadecimal digits"},
+        {"second line", key + "\n" + key + "\n", 0600, "64 hexadecimal digits"},
+        {"empty", "", 0600, "64 hexadecimal digits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteKeyFile(mPath, c.content, c.mode);
+        SecureByteBuffer key;
+        Text reason;
+        EXPECT_FALSE(PasswordSource::LoadKey(Text(mPath), true, key, reason));
+        EXPECT_NE(std::string::npos, reason.find(mPath)) << reason;
+        EXPECT_NE(std::string::npos, reason.find(c.words)) << reason;
+        EXPECT_EQ(std::string::npos, reason.find(kKeyHex));
+        EXPECT_EQ(0u, key.GetLength());
+    }
+}
+
+TEST_F(PasswordSourceKeyTest, MissingKeyIsAFailureUnlessCreationIsAllowed)
+{
+    SecureByteBuffer key;
+    Text reason;
+    EXPECT_FALSE(PasswordSource::LoadKey(Text(mPath), false, key, reason));
+    EXPECT_NE(std::string::npos, reason.find(mPath + "\" does not exist")) << reason;
+    EXPECT_FALSE(testsupport::FileExists(mPath));
+
+    const std::string nested = mDir.File("config/PlimoPdf/password.key");
+    reason.clear();
+    ASSERT_TRUE(PasswordSource::LoadKey(Text(nested), true, key, reason)) << reason;
+    EXPECT_EQ(32u, key.GetLength());
+    EXPECT_EQ(0600u, ModeOf(nested));
+    EXPECT_EQ(0700u, ModeOf(mDir.File("config/PlimoPdf")));
+    const std::string content = ReadFile(nested);
+    ASSERT_EQ(65u, content.size());
+    EXPECT_EQ('\n', content[64]);
+
+    // Read back, and never replaced by a second creation.
+    SecureByteBuffer again;
+    ASSERT_TRUE(PasswordSource::LoadKey(Text(nested), true, again, reason)) << reason;
+    EXPECT_EQ(Bytes(key), Bytes(again));
+    EXPECT_EQ(content, ReadFile(nested));
+    EXPECT_EQ(FromHex(content.substr(0, 64)), Bytes(key));
+
+    // Nothing but the key file is left in its folder.
+    const auto listing = RunCommand({"ls", "-A", mDir.File("config/PlimoPdf")});
+    EXPECT_EQ("password.key\n", listing.out);
+}
+
+TEST_F(PasswordSourceKeyTest, FolderInsteadOfKeyFileIsRefused)
+{
+    ASSERT_EQ(0, ::mkdir(mPath.c_str(), 0700));
+    SecureByteBuffer key;
+    Text reason;
+    EXPECT_FALSE(PasswordSource::LoadKey(Text(mPath), true, key, reason));
+    EXPECT_NE(std::string::npos, reason.find("not a regular file")) << reason;
+}
+
+TEST(PasswordSourceDeriveTest, MatchesAnIndependentHmacAndDiffersByKindIdAndKey)
+{
+    TempDir dir;
+    SecureByteBuffer key;
+    std::memcpy(key.Resize(32), FromHex(kKeyHex).data(), 32);
+    const std::string id = FromHex("8f1c5a0e3b7d49a2c6e0f1d2a3b4c5d6");
+    const auto* idBytes = reinterpret_cast<const unsigned char*>(id.data());
+
+    SecureByteBuffer user, owner;
+    ASSERT_TRUE(PasswordSource::Derive(key, idBytes, id.size(), PasswordSource::Kind::User, user));
+    ASSERT_TRUE(
+        PasswordSource::Derive(key, idBytes, id.size(), PasswordSource::Kind::Owner, owner));
+    ASSERT_EQ(33u, user.GetLength());
+    EXPECT_EQ(32u, PasswordText(user).size());
+    EXPECT_EQ(32u, PasswordText(owner).size());
+    EXPECT_NE(PasswordText(user), PasswordText(owner));
+    EXPECT_EQ(std::string::npos, PasswordText(user).find_first_not_of(
+                                     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"));
+
+    const std::string expectUser = OpensslHmac(kKeyHex, std::string("user", 5) + id, dir);
+    const std::string expectOwner = OpensslHmac(kKeyHex, std::string("owner", 6) + id, dir);
+    if (expectUser.empty())
+        GTEST_SKIP() << "openssl command not available";
+    EXPECT_EQ(Base64Url(expectUser.substr(0, 24)), PasswordText(user));
+    EXPECT_EQ(Base64Url(expectOwner.substr(0, 24)), PasswordText(owner));
+
+    // Same input, same password; another identifier or key, another one.
+    SecureByteBuffer again, otherId, otherKey;
+    ASSERT_TRUE(PasswordSource::Derive(key, idBytes, id.size(), PasswordSource::Kind::User, again));
+    EXPECT_EQ(PasswordText(user), PasswordText(again));
+    const std::string id2 = id.substr(0, 15) + "\x01";
+    ASSERT_TRUE(PasswordSource::Derive(key, reinterpret_cast<const unsigned char*>(id2.data()),
+                                       id2.size(), PasswordSource::Kind::User, otherId));
+    EXPECT_NE(PasswordText(user), PasswordText(otherId));
+    SecureByteBuffer key2;
+    std::memcpy(key2.Resize(32), FromHex(kKeyHex).data(), 32);
+    key2.GetData()[31] ^= 1;
+    ASSERT_TRUE(
+        PasswordSource::Derive(key2, idBytes, id.size(), PasswordSource::Kind::User, otherKey));
+    EXPECT_NE(PasswordText(user), PasswordText(otherKey));
+}
+
+TEST(PasswordSourceDeriveTest, RefusesAShortKeyOrAnEmptyIdentifier)
+{
+    SecureByteBuffer key, password;
+    std::memcpy(key.Resize(16), FromHex(kKeyHex).data(), 16);
+    const unsigned char id[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(PasswordSource::Derive(key, id, 4, PasswordSource::Kind::User, password));
+    std::memcpy(key.Resize(32), FromHex(kKeyHex).data(), 32);
+    EXPECT_FALSE(PasswordSource::Derive(key, id, 0, PasswordSource::Kind::User, password));
+    EXPECT_TRUE(PasswordSource::Derive(key, id, 4, PasswordSource::Kind::User, password));
+}
