@@ -107,6 +107,10 @@ void WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& te
     const StringBase<char> folder(slash == StringBase<char>::npos ? "." : target.substr(0, slash + 1));
     struct stat st;
     const bool exists = ::stat(target.c_str(), &st) == 0;
+    // A file that may not be written stays as it is, although the folder
+    // would let us rename over it.
+    if (exists && ::access(target.c_str(), W_OK) != 0)
+        ThrowIniFileError(1013, path, errno);
 
     // A new file of our own beside the target.
     StringBase<char> temp;
@@ -127,8 +131,14 @@ void WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& te
         }
     }
     try {
-        if (exists && ::chmod(temp.c_str(), st.st_mode & 07777) != 0)
-            ThrowIniFileError(1010, path, errno);
+        if (exists) {
+            if (::chown(temp.c_str(), st.st_uid, st.st_gid) != 0) {
+                // Only a privileged process keeps the owner; any other one
+                // owns the new file, as any file it writes.
+            }
+            if (::chmod(temp.c_str(), st.st_mode & 07777) != 0)
+                ThrowIniFileError(1010, path, errno);
+        }
         file.Write(text.data(), text.size());
         file.Flush();
         file.Close();

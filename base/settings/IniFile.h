@@ -37,10 +37,12 @@ IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, Strin
 // Replaces the file by `text` as a whole: the text goes into a new file in
 // the same folder, which is synced to disk and then renamed over the file
 // (the target of a symbolic link when the path is one). An existing file's
-// permission bits are kept; a new file gets those of the umask. On failure
-// the file is unchanged, the temporary file is removed and
-// vbs::FileException is thrown for `path`: 1004 when no temporary file can be
-// made, 1010 when it cannot be renamed, else the code of the failing write.
+// permission bits (and, for a privileged process, its owner) are kept; a new
+// file gets those of the umask. On failure the file is unchanged, the
+// temporary file is removed and vbs::FileException is thrown for `path`:
+// 1013 when the existing file may not be written, 1004 when no temporary
+// file can be made, 1010 when it cannot be renamed, else the code of the
+// failing write.
 void WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& text);
 
 // Folder of the user's settings: $XDG_CONFIG_HOME when it is an absolute

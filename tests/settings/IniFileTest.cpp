@@ -142,6 +142,25 @@ TEST(IniFileWrite, FailureLeavesNothingBehind)
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"file"});
 }
 
+TEST(IniFileWrite, ReadOnlyFileIsNotReplaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write read-only files";
+    TempDir dir;
+    const std::string path = dir.File("ro.ini");
+    testsupport::WriteFile(path, "old");
+    chmod(path.c_str(), 0444);
+    std::int64_t code = 0;
+    try {
+        vbs::WriteIniFileAtomic(StringBase<char>(path), StringBase<char>("new"));
+    } catch (const vbs::Exception& e) {
+        code = e.GetCode();
+    }
+    EXPECT_EQ(code, 1013);
+    EXPECT_EQ(testsupport::ReadFile(path), "old");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"ro.ini"});
+}
+
 TEST(IniFilePaths, AbsoluteForms)
 {
     testsupport::ScopedEnv home("HOME", "/home/tester");
