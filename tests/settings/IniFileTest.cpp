@@ -142,6 +142,21 @@ TEST(IniFileWrite, FailureLeavesNothingBehind)
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"file"});
 }
 
+TEST(IniFileWrite, PrivilegedWriterKeepsTheOwner)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only a privileged process can give a file away";
+    TempDir dir;
+    const std::string path = dir.File("owned.ini");
+    testsupport::WriteFile(path, "old");
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    vbs::WriteIniFileAtomic(StringBase<char>(path), StringBase<char>("new"));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+}
+
 TEST(IniFileWrite, ReadOnlyFileIsNotReplaced)
 {
     if (geteuid() == 0)
