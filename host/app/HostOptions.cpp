@@ -1,0 +1,133 @@
+#include "host/app/HostOptions.h"
+
+#include "host/app/ScriptRunner.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace acrohost {
+
+namespace {
+
+long ParseNumber(const std::string& text, const std::string& what)
+{
+    if (text.empty())
+        throw UsageError(what + " needs a number");
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || value < 0)
+        throw UsageError(what + ": \"" + text + "\" is not a number");
+    return value;
+}
+
+void ParseVersion(const std::string& text, HostOptions& options)
+{
+    const size_t dot = text.find('.');
+    const std::string major = text.substr(0, dot);
+    const std::string minor = dot == std::string::npos ? "0" : text.substr(dot + 1);
+    const long ma = ParseNumber(major, "--host-version");
+    const long mi = ParseNumber(minor, "--host-version");
+    if (ma > 32767 || mi > 32767)
+        throw UsageError("--host-version: \"" + text + "\" is out of range");
+    options.versionMajor = static_cast<int16_t>(ma);
+    options.versionMinor = static_cast<int16_t>(mi);
+}
+
+}  // namespace
+
+HostOptions ParseHostOptions(const std::vector<std::string>& args)
+{
+    HostOptions options;
+    size_t i = 0;
+    auto value = [&](const std::string& option) -> std::string {
+        if (i + 1 >= args.size())
+            throw UsageError(option + " needs a value");
+        return args[++i];
+    };
+    bool haveCommand = false;
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            options.command = HostOptions::Command::Help;
+            return options;
+        }
+        if (haveCommand) {
+            if (options.command == HostOptions::Command::Serve && a == "--seconds") {
+                options.serveSeconds = ParseNumber(value(a), "--seconds");
+            } else if (!a.empty() && a[0] == '-' && a != "-") {
+                throw UsageError("unknown option " + a);
+            } else if (options.command == HostOptions::Command::Run && options.script.empty()) {
+                options.script = a;
+            } else if (options.command == HostOptions::Command::Serve && options.serveFolder.empty()) {
+                options.serveFolder = a;
+            } else {
+                throw UsageError("too many arguments at \"" + a + "\"");
+            }
+            continue;
+        }
+        if (a == "--plugins") {
+            options.pluginFolder = value(a);
+        } else if (a == "--host-version") {
+            ParseVersion(value(a), options);
+        } else if (a == "--no-file-menu") {
+            options.fileMenu = false;
+        } else if (a == "--no-about-menu") {
+            options.aboutMenu = false;
+        } else if (a == "--without-table") {
+            options.withoutTables.push_back(value(a));
+        } else if (a == "run") {
+            options.command = HostOptions::Command::Run;
+            haveCommand = true;
+        } else if (a == "serve") {
+            options.command = HostOptions::Command::Serve;
+            haveCommand = true;
+        } else if (!a.empty() && a[0] == '-') {
+            throw UsageError("unknown option " + a);
+        } else {
+            throw UsageError("unknown command \"" + a + "\"");
+        }
+    }
+    if (!haveCommand)
+        throw UsageError("no command given (run or serve)");
+    if (options.script == "-")
+        options.script.clear();
+    return options;
+}
+
+std::string HostHelpText(const std::string& programName)
+{
+    std::ostringstream out;
+    out << "Usage: " << programName << " [OPTIONS] run [SCRIPT]\n"
+        << "       " << programName << " [OPTIONS] serve [FOLDER] [--seconds N]\n"
+        << "       " << programName << " --help\n"
+        << "\n"
+        << "A stand-in PDF host: loads every plug-in library of the plug-in folder and\n"
+        << "runs host actions on it.\n"
+        << "\n"
+        << "Commands:\n"
+        << "  run [SCRIPT]        run the host actions of SCRIPT, one a line (standard\n"
+        << "                      input without SCRIPT or with \"-\"); \"#\" starts a comment\n"
+        << "  serve [FOLDER]      run the host's idle loop at 60 ticks a second with FOLDER\n"
+        << "                      as the current folder until SIGINT or SIGTERM, then unload\n"
+        << "    --seconds N       stop after N seconds\n"
+        << "\n"
+        << "Options:\n"
+        << "  --plugins DIR       the plug-in folder (default: ../lib/plimopdf beside the\n"
+        << "                      executable)\n"
+        << "  --host-version M.N  the host version the plug-ins see (default 11.0)\n"
+        << "  --no-file-menu      a host without the \"File\" menu\n"
+        << "  --no-about-menu     a host without the \"AboutExtensions\" menu\n"
+        << "  --without-table NAME  a host that lacks the function table NAME (repeatable)\n"
+        << "  --help              this text\n"
+        << "\n"
+        << "Script actions:\n"
+        << ScriptRunner::ActionHelp()
+        << "\n"
+        << "Each action prints what happened, one line an event. A host error prints its\n"
+        << "text and code on standard error and the script goes on with the next line.\n"
+        << "The exit status is 0 when every line succeeded, 1 when some failed, 2 for a\n"
+        << "usage error and 3 when the host cannot start.\n";
+    return out.str();
+}
+
+}  // namespace acrohost

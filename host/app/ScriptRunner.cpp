@@ -1,0 +1,368 @@
+#include "host/app/ScriptRunner.h"
+
+#include "host/app/HostSession.h"
+#include "host/app/ScriptLine.h"
+#include "host/av/Viewer.h"
+#include "host/core/Atoms.h"
+#include "host/core/HostCalls.h"
+#include "host/core/HostObjects.h"
+
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+namespace acrohost {
+
+struct ScriptRunner::Action {
+    const char* name;
+    const char* arguments;  // as shown in the help
+    int minArgs;
+    int maxArgs;            // -1: no limit
+    const char* help;
+    void (ScriptRunner::*run)(const std::vector<std::string>& args);
+};
+
+namespace {
+
+// An action that cannot be carried out; the message says why.
+class ActionFailure : public std::exception {
+public:
+    explicit ActionFailure(std::string message) : mMessage(std::move(message)) {}
+    const char* what() const noexcept override { return mMessage.c_str(); }
+
+private:
+    std::string mMessage;
+};
+
+long ParseCount(const std::string& text, const char* what)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 0)
+        throw ActionFailure(std::string(what) + " \"" + text + "\" is not a number");
+    return value;
+}
+
+}  // namespace
+
+const std::vector<ScriptRunner::Action>& ScriptRunner::Actions()
+{
+    static const std::vector<Action> actions = {
+        {"open", "PATH", 1, 1, "open a file through the host's (replaceable) open method", &ScriptRunner::Open},
+        {"close", "", 0, 0, "close the active document", &ScriptRunner::Close},
+        {"docs", "", 0, 0, "list the open documents with their numbers; the active one is marked", &ScriptRunner::Docs},
+        {"activate", "N", 1, 1, "make document N of the list the active one", &ScriptRunner::Activate},
+        {"menus", "", 0, 0, "list the menus and their items with their enabled states", &ScriptRunner::Menus},
+        {"toolbar", "", 0, 0, "list the tool buttons with their enabled states", &ScriptRunner::Toolbar},
+        {"enabled", "NAME", 1, 1, "tell whether the menu item or tool button NAME is enabled", &ScriptRunner::Enabled},
+        {"exec", "MENU-ITEM-NAME", 1, 1, "choose a menu item (when it is enabled)", &ScriptRunner::Exec},
+        {"press", "BUTTON-NAME", 1, 1, "press a tool button (when it is enabled)", &ScriptRunner::Press},
+        {"answer-save", "PATH|cancel", 1, 1,
+         "the answer of the next save dialog (without one the terminal is asked; without a "
+         "terminal it is a cancel)",
+         &ScriptRunner::AnswerSave},
+        {"save", "", 0, 0, "save the active document (the host's replaceable save method)", &ScriptRunner::Save},
+        {"saveas", "[PATH]", 0, 1,
+         "save the active document as PATH (save as with parameters), or without PATH through "
+         "the save-as method and its save dialog",
+         &ScriptRunner::SaveAs},
+        {"link", "PATH", 1, 1, "the active document performs a link action to the file PATH (a relative PATH is taken from the document's folder)", &ScriptRunner::Link},
+        {"idle", "N", 1, 1,
+         "N idle rounds; each moves the host clock on to the next time an idle procedure is "
+         "due (at least one tick of 1/60 s) and runs every procedure due then",
+         &ScriptRunner::Idle},
+        {"batch", "COMMAND-NAME OUTDIR FILE...", 3, -1,
+         "run a batch sequence of the command over the files, then save each document into OUTDIR",
+         &ScriptRunner::Batch},
+        {"unload", "", 0, 0, "unload every plug-in", &ScriptRunner::Unload},
+    };
+    return actions;
+}
+
+std::string ScriptRunner::ActionHelp()
+{
+    constexpr size_t kIndent = 22;
+    constexpr size_t kWidth = 79;
+    std::ostringstream out;
+    for (const Action& a : Actions()) {
+        std::string head = std::string("  ") + a.name;
+        if (*a.arguments)
+            head += std::string(" ") + a.arguments;
+        out << head;
+        size_t column = head.size();
+        if (column >= kIndent) {
+            out << "\n";
+            column = 0;
+        }
+        // The help text, word-wrapped into its column.
+        std::istringstream words(a.help);
+        std::string word;
+        bool lineStart = true;
+        out << std::string(kIndent - column, ' ');
+        column = kIndent;
+        while (words >> word) {
+            if (!lineStart && column + 1 + word.size() > kWidth) {
+                out << "\n" << std::string(kIndent, ' ');
+                column = kIndent;
+                lineStart = true;
+            }
+            if (!lineStart) {
+                out << ' ';
+                ++column;
+            }
+            out << word;
+            column += word.size();
+            lineStart = false;
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+ScriptRunner::ScriptRunner(HostSession& session, std::ostream& out, std::ostream& err)
+    : mSession(session), mOut(out), mErr(err)
+{
+}
+
+int ScriptRunner::Run(std::istream& in, const std::string& sourceName)
+{
+    int failures = 0;
+    int lineNumber = 0;
+    std::string text;
+    while (std::getline(in, text)) {
+        ++lineNumber;
+        if (!RunLine(text, sourceName, lineNumber))
+            ++failures;
+    }
+    return failures;
+}
+
+bool ScriptRunner::RunLine(const std::string& text, const std::string& sourceName, int lineNumber)
+{
+    const std::string where = sourceName + ":" + std::to_string(lineNumber) + ": ";
+    std::vector<std::string> words;
+    std::string error;
+    if (!SplitScriptLine(text, words, error)) {
+        mErr << where << error << "\n";
+        return false;
+    }
+    if (words.empty())
+        return true;
+    const Action* action = nullptr;
+    for (const Action& a : Actions()) {
+        if (words[0] == a.name)
+            action = &a;
+    }
+    if (!action) {
+        mErr << where << "unknown action \"" << words[0] << "\" (acrohost --help lists them)\n";
+        return false;
+    }
+    const std::vector<std::string> args(words.begin() + 1, words.end());
+    const int count = static_cast<int>(args.size());
+    if (count < action->minArgs || (action->maxArgs >= 0 && count > action->maxArgs)) {
+        mErr << where << "wrong number of arguments; usage: " << action->name
+             << (*action->arguments ? " " : "") << action->arguments << " - " << action->help << "\n";
+        return false;
+    }
+    mOut.flush();
+    bool ok = true;
+    try {
+        (this->*action->run)(args);
+    } catch (const ActionFailure& e) {
+        mErr << where << words[0] << ": " << e.what() << "\n";
+        ok = false;
+    } catch (const HostSession::HostErrorReport& e) {
+        mErr << where << words[0] << ": host error: " << e.what() << "\n";
+        ok = false;
+    } catch (const std::exception& e) {
+        mErr << where << words[0] << ": " << e.what() << "\n";
+        ok = false;
+    }
+    mOut.flush();
+    return ok;
+}
+
+namespace {
+
+// The active document's view; ActionFailure when none is open.
+AVDoc ActiveDoc(Viewer& viewer)
+{
+    AVDoc doc = viewer.GetViews().Active();
+    if (!doc)
+        throw ActionFailure("no document is open");
+    return doc;
+}
+
+// Holds a path name for the length of an action.
+class ScopedPath {
+public:
+    explicit ScopedPath(const std::string& path) : mPath(NewPathName(path)) {}
+    ~ScopedPath() { ReleasePathName(mPath); }
+    ScopedPath(const ScopedPath&) = delete;
+    ScopedPath& operator=(const ScopedPath&) = delete;
+    ASPathName Get() const { return mPath; }
+
+private:
+    ASPathName mPath;
+};
+
+}  // namespace
+
+void ScriptRunner::Open(const std::vector<std::string>& args)
+{
+    mSession.Guard([&] {
+        ScopedPath path(args[0]);
+        AVDocOpenParamsRec params{};
+        params.size = sizeof params;
+        if (!call::AVDocOpenFromFileWithParams(path.Get(), DefaultFileSys(), nullptr, &params))
+            mOut << "not opened " << PathText(path.Get()) << "\n";
+    });
+}
+
+void ScriptRunner::Close(const std::vector<std::string>&)
+{
+    mSession.Guard([&] { call::AVDocClose(ActiveDoc(mSession.GetViewer()), ASFalse); });
+}
+
+void ScriptRunner::Docs(const std::vector<std::string>&)
+{
+    mSession.GetViewer().GetViews().Print(mOut);
+}
+
+void ScriptRunner::Activate(const std::vector<std::string>& args)
+{
+    const long n = ParseCount(args[0], "document number");
+    if (!mSession.GetViewer().GetViews().Activate(static_cast<size_t>(n)))
+        throw ActionFailure("there is no document " + args[0]);
+}
+
+void ScriptRunner::Menus(const std::vector<std::string>&)
+{
+    mSession.Guard([&] { mSession.GetViewer().GetMenus().PrintMenus(mOut); });
+}
+
+void ScriptRunner::Toolbar(const std::vector<std::string>&)
+{
+    mSession.Guard([&] { mSession.GetViewer().GetMenus().PrintToolBar(mOut); });
+}
+
+void ScriptRunner::Enabled(const std::vector<std::string>& args)
+{
+    mSession.Guard([&] {
+        acrohost::Menus& menus = mSession.GetViewer().GetMenus();
+        bool enabled = false;
+        if (const MenuItemObject* item = menus.FindItem(args[0]))
+            enabled = acrohost::Menus::IsEnabled(*item);
+        else if (const ToolButtonObject* button = menus.FindButton(args[0]))
+            enabled = !button->separator && acrohost::Menus::IsEnabled(*button);
+        else
+            throw ActionFailure("no menu item or tool button is named \"" + args[0] + "\"");
+        mOut << args[0] << (enabled ? ": enabled" : ": disabled") << "\n";
+    });
+}
+
+void ScriptRunner::Exec(const std::vector<std::string>& args)
+{
+    mSession.Guard([&] {
+        const MenuItemObject* item = mSession.GetViewer().GetMenus().FindItem(args[0]);
+        if (!item)
+            throw ActionFailure("no menu item is named \"" + args[0] + "\"");
+        if (!item->execute)
+            throw ActionFailure(args[0] + " has no procedure");
+        if (!acrohost::Menus::IsEnabled(*item))
+            throw ActionFailure(args[0] + " is not enabled");
+        mOut << "exec " << args[0] << "\n" << std::flush;
+        item->execute(item->executeData);
+    });
+}
+
+void ScriptRunner::Press(const std::vector<std::string>& args)
+{
+    mSession.Guard([&] {
+        const ToolButtonObject* button = mSession.GetViewer().GetMenus().FindButton(args[0]);
+        if (!button)
+            throw ActionFailure("no tool button is named \"" + args[0] + "\"");
+        if (!button->execute)
+            throw ActionFailure(args[0] + " has no procedure");
+        if (!acrohost::Menus::IsEnabled(*button))
+            throw ActionFailure(args[0] + " is not enabled");
+        mOut << "press " << args[0] << "\n" << std::flush;
+        button->execute(button->executeData);
+    });
+}
+
+void ScriptRunner::AnswerSave(const std::vector<std::string>& args)
+{
+    const bool cancel = args[0] == "cancel";
+    mSession.GetViewer().GetSaveDialog().QueueAnswer(cancel ? std::string() : args[0]);
+    mOut << "next save dialog: " << (cancel ? "cancel" : args[0]) << "\n";
+}
+
+void ScriptRunner::Save(const std::vector<std::string>&)
+{
+    mSession.Guard([&] {
+        if (!call::AVDocDoSave(ActiveDoc(mSession.GetViewer())))
+            mOut << "not saved\n";
+    });
+}
+
+void ScriptRunner::SaveAs(const std::vector<std::string>& args)
+{
+    mSession.Guard([&] {
+        AVDoc doc = ActiveDoc(mSession.GetViewer());
+        ASBool saved = ASFalse;
+        if (args.empty()) {
+            saved = call::AVDocDoSaveAs(doc);
+        } else {
+            ScopedPath path(args[0]);
+            AVDocSaveParamsRec params{};
+            params.size = sizeof params;
+            params.newPath = path.Get();
+            params.fileSys = DefaultFileSys();
+            saved = call::AVDocDoSaveAsWithParams(doc, &params);
+        }
+        if (!saved)
+            mOut << "not saved\n";
+    });
+}
+
+void ScriptRunner::Link(const std::vector<std::string>& args)
+{
+    mSession.Guard([&] {
+        AVDoc avDoc = ActiveDoc(mSession.GetViewer());
+        CosDoc cos = call::PDDocGetCosDoc(call::AVDocGetPDDoc(avDoc));
+        CosObj action = call::CosNewDict(cos, ASFalse, 2);
+        call::CosDictPut(action, AtomFromString("S"), call::CosNewName(cos, ASFalse, AtomFromString("GoToR")));
+        call::CosDictPut(action, AtomFromString("F"),
+                         call::CosNewString(cos, ASFalse, args[0].data(), static_cast<ASTArraySize>(args[0].size())));
+        mOut << "link to " << args[0] << "\n" << std::flush;
+        call::AVDocPerformAction(avDoc, action);
+    });
+}
+
+void ScriptRunner::Idle(const std::vector<std::string>& args)
+{
+    const long n = ParseCount(args[0], "round count");
+    mSession.Guard([&] {
+        Viewer& viewer = mSession.GetViewer();
+        size_t calls = 0;
+        for (long i = 0; i < n; ++i)
+            calls += viewer.IdleRound();
+        mOut << "idle: " << n << " round(s), " << calls << " call(s), clock at " << viewer.GetIdle().Now()
+             << " ticks\n";
+    });
+}
+
+void ScriptRunner::Batch(const std::vector<std::string>& args)
+{
+    const std::vector<std::string> files(args.begin() + 2, args.end());
+    mSession.Guard([&] { mSession.GetViewer().GetCommands().RunBatch(args[0], args[1], files); });
+}
+
+void ScriptRunner::Unload(const std::vector<std::string>&)
+{
+    mSession.Guard([&] { mSession.UnloadPlugins(); });
+}
+
+}  // namespace acrohost

@@ -1,0 +1,62 @@
+// Runs acrohost scripts: host actions, one a line.
+#ifndef HOST_APP_SCRIPTRUNNER_H
+#define HOST_APP_SCRIPTRUNNER_H
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace acrohost {
+
+class HostSession;
+
+// Reads a script line by line and carries out each action on a running
+// host. A line that fails (a parse error, a host error, an action that
+// cannot be done) is reported on the error stream with the script's name and
+// the line number, and the run goes on with the next line.
+class ScriptRunner {
+public:
+    // The session must outlive the runner. Events go to `out`, failures to `err`.
+    ScriptRunner(HostSession& session, std::ostream& out, std::ostream& err);
+
+    // Runs every line of `in`; `sourceName` names the script in messages.
+    // Answers the number of lines that failed.
+    int Run(std::istream& in, const std::string& sourceName);
+
+    // Runs one line (already without its end of line). Answers false when it failed.
+    bool RunLine(const std::string& text, const std::string& sourceName, int lineNumber);
+
+    // One line per action: its name, its arguments and what it does.
+    static std::string ActionHelp();
+
+    // What one action of the table looks like.
+    struct Action;
+
+private:
+    void Open(const std::vector<std::string>& args);
+    void Close(const std::vector<std::string>& args);
+    void Docs(const std::vector<std::string>& args);
+    void Activate(const std::vector<std::string>& args);
+    void Menus(const std::vector<std::string>& args);
+    void Toolbar(const std::vector<std::string>& args);
+    void Enabled(const std::vector<std::string>& args);
+    void Exec(const std::vector<std::string>& args);
+    void Press(const std::vector<std::string>& args);
+    void AnswerSave(const std::vector<std::string>& args);
+    void Save(const std::vector<std::string>& args);
+    void SaveAs(const std::vector<std::string>& args);
+    void Link(const std::vector<std::string>& args);
+    void Idle(const std::vector<std::string>& args);
+    void Batch(const std::vector<std::string>& args);
+    void Unload(const std::vector<std::string>& args);
+
+    static const std::vector<Action>& Actions();
+
+    HostSession& mSession;
+    std::ostream& mOut;
+    std::ostream& mErr;
+};
+
+}  // namespace acrohost
+
+#endif  // HOST_APP_SCRIPTRUNNER_H

@@ -1,0 +1,75 @@
+// acrohost: the stand-in PDF host. Loads the plug-ins and runs a script of
+// host actions or the host's idle loop (host/app/HostOptions.cpp has the help).
+#include "host/app/HostOptions.h"
+#include "host/app/HostSession.h"
+#include "host/app/ScriptRunner.h"
+#include "host/app/ServeLoop.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+enum ExitCode { kExitOk = 0, kExitFailures = 1, kExitUsage = 2, kExitError = 3 };
+
+int Run(const std::string& program, const acrohost::HostOptions& options)
+{
+    const bool terminal = isatty(STDIN_FILENO) != 0;
+    acrohost::HostSession session(options, std::cout, terminal);
+    const std::string defaultFolder = acrohost::HostSession::ProgramFolder() + "../lib/plimopdf";
+    if (options.command == acrohost::HostOptions::Command::Serve) {
+        if (!options.serveFolder.empty() && chdir(options.serveFolder.c_str()) != 0) {
+            std::cerr << program << ": cannot serve in " << options.serveFolder << ": " << std::strerror(errno)
+                      << "\n";
+            return kExitError;
+        }
+        session.LoadPlugins(defaultFolder);
+        char cwd[4096];
+        std::cout << "serving in " << (getcwd(cwd, sizeof cwd) ? cwd : ".") << std::endl;
+        const unsigned long long ticks = acrohost::RunServeLoop(session, options.serveSeconds, std::cout);
+        std::cout << "stopped after " << ticks << " ticks" << std::endl;
+        session.Shutdown();
+        return kExitOk;
+    }
+    std::ifstream file;
+    if (!options.script.empty()) {
+        file.open(options.script);
+        if (!file) {
+            std::cerr << program << ": cannot read " << options.script << ": " << std::strerror(errno) << "\n";
+            return kExitError;
+        }
+    }
+    session.LoadPlugins(defaultFolder);
+    std::cout.flush();
+    acrohost::ScriptRunner runner(session, std::cout, std::cerr);
+    const int failures = options.script.empty() ? runner.Run(std::cin, "<stdin>") : runner.Run(file, options.script);
+    session.Shutdown();
+    std::cout.flush();
+    return failures == 0 ? kExitOk : kExitFailures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string program = argc > 0 && argv[0] ? argv[0] : "acrohost";
+    program = program.substr(program.find_last_of('/') + 1);
+    try {
+        const acrohost::HostOptions options =
+            acrohost::ParseHostOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+        if (options.command == acrohost::HostOptions::Command::Help) {
+            std::cout << acrohost::HostHelpText(program);
+            return kExitOk;
+        }
+        return Run(program, options);
+    } catch (const acrohost::UsageError& e) {
+        std::cerr << program << ": " << e.what() << "\nTry '" << program << " --help' for more information.\n";
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        std::cerr << program << ": " << e.what() << "\n";
+        return kExitError;
+    }
+}

@@ -1,0 +1,400 @@
+#include "host/av/Commands.h"
+
+#include "host/av/ViewerErrors.h"
+#include "host/av/Views.h"
+#include "host/core/Atoms.h"
+#include "host/core/HostCalls.h"
+#include "host/core/HostError.h"
+#include "host/core/HostObjects.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <sys/stat.h>
+
+namespace acrohost {
+
+Commands* Commands::msRunning = nullptr;
+
+namespace {
+
+std::string CodeText(ASErrorCode code)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(code));
+    return buf;
+}
+
+const char* StatusText(AVCommandStatus status)
+{
+    switch (status) {
+    case kAVCommandReady: return "ready";
+    case kAVCommandWorking: return "working";
+    case kAVCommandDone: return "done";
+    case kAVCommandCanceled: return "cancelled";
+    case kAVCommandInError: return "in error";
+    default: return "unknown";
+    }
+}
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Bounds the calls of a work procedure that keeps answering "working".
+constexpr int kMaxWorkCalls = 10000;
+
+}  // namespace
+
+Commands::Commands(std::ostream& out, Views& views) : mOut(out), mViews(views)
+{
+    mMonitor.size = sizeof mMonitor;
+    mMonitor.endOperation = &Commands::EndOperation;
+}
+
+Commands::~Commands()
+{
+    for (auto& c : mCommands) {
+        for (auto& entry : c->cabs)
+            CabDestroy(entry.second);
+        if (c->ownParams)
+            CabDestroy(c->ownParams);
+    }
+}
+
+void Commands::RegisterHandler(ASAtom name, AVCommandHandler handler)
+{
+    if (name == ASAtomNull || !handler)
+        Raise(kErrBadParameter, "command handler");
+    if (handler->size < sizeof(ASSize_t) + sizeof(ASCallback))
+        Raise(kErrAVBadRecord, "command handler record");
+    auto object = std::make_unique<CommandHandlerObject>();
+    object->name = name;
+    std::memcpy(&object->rec, handler, std::min<size_t>(handler->size, sizeof object->rec));
+    object->rec.size = sizeof object->rec;
+    if (CommandHandlerObject* old = FindHandler(name))
+        old->active = false;
+    CommandHandlerObject& h = *object;
+    mHandlers.push_back(std::move(object));
+    if (h.rec.initialize && !reinterpret_cast<AVCmdHandlerInitProc>(h.rec.initialize)(name)) {
+        h.active = false;
+        mOut << "command handler " << AtomText(name) << ": initialize answered false; not registered\n";
+        return;
+    }
+    mOut << "command handler " << AtomText(name) << " registered\n";
+    if (h.rec.registerCommands)
+        reinterpret_cast<AVCmdHandlerRegisterCommandsProc>(h.rec.registerCommands)(name);
+}
+
+CommandHandlerObject* Commands::FindHandler(ASAtom name)
+{
+    for (auto& h : mHandlers) {
+        if (h->active && h->name == name)
+            return h.get();
+    }
+    return nullptr;
+}
+
+void Commands::TerminateHandlers()
+{
+    for (auto& h : mHandlers) {
+        if (!h->active)
+            continue;
+        h->active = false;
+        if (h->rec.terminate) {
+            try {
+                HostFrame frame;
+                reinterpret_cast<AVCmdHandlerTermProc>(h->rec.terminate)(h->name);
+            } catch (const HostError& e) {
+                mOut << "command handler " << AtomText(h->name) << ": host error in terminate: " << e.what()
+                     << " (code " << CodeText(e.Code()) << ")\n";
+            }
+        }
+    }
+}
+
+CommandObject& Commands::Command(AVCommand cmd)
+{
+    for (auto& c : mCommands) {
+        if (reinterpret_cast<AVCommand>(c.get()) == cmd && !c->destroyed)
+            return *c;
+    }
+    Raise(kErrAVBadHandle, "command");
+}
+
+AVCommand Commands::FindGlobal(ASAtom name)
+{
+    for (CommandObject* c : mGlobals) {
+        if (c->name == name && !c->destroyed)
+            return reinterpret_cast<AVCommand>(c);
+    }
+    return nullptr;
+}
+
+void Commands::RegisterGlobal(AVCommand cmd)
+{
+    CommandObject& c = Command(cmd);
+    if (!c.global) {
+        c.global = true;
+        mGlobals.push_back(&c);
+    }
+}
+
+AVCommand Commands::New(ASAtom name)
+{
+    CommandHandlerObject* handler = FindHandler(name);
+    if (!handler)
+        return nullptr;
+    mCommands.push_back(std::make_unique<CommandObject>());
+    CommandObject& c = *mCommands.back();
+    c.name = name;
+    c.handler = handler;
+    AVCommand cmd = reinterpret_cast<AVCommand>(&c);
+    if (handler->rec.created)
+        reinterpret_cast<AVCmdCreatedProc>(handler->rec.created)(cmd);
+    return cmd;
+}
+
+void Commands::Destroy(AVCommand cmd)
+{
+    CommandObject& c = Command(cmd);
+    if (c.handler && c.handler->rec.destroy)
+        reinterpret_cast<AVCmdDestroyProc>(c.handler->rec.destroy)(cmd);
+    for (auto& entry : c.cabs)
+        CabDestroy(entry.second);
+    c.cabs.clear();
+    if (c.ownParams)
+        CabDestroy(c.ownParams);
+    c.ownParams = nullptr;
+    c.destroyed = true;
+    mGlobals.erase(std::remove(mGlobals.begin(), mGlobals.end(), &c), mGlobals.end());
+}
+
+AVCommandStatus Commands::SetParams(AVCommand cmd, ASCab params)
+{
+    CommandObject& c = Command(cmd);
+    if (c.handler && c.handler->rec.setParams)
+        return reinterpret_cast<AVCmdSetParamsProc>(c.handler->rec.setParams)(cmd, params);
+    ASCab copy = params ? call::ASCabDup(params) : CabNew();
+    if (c.ownParams)
+        CabDestroy(c.ownParams);
+    c.ownParams = copy;
+    return kAVCommandReady;
+}
+
+void Commands::GetParams(AVCommand cmd, ASCab params)
+{
+    CommandObject& c = Command(cmd);
+    if (!params)
+        Raise(kErrBadParameter, "no cabinet for the parameters");
+    if (c.handler && c.handler->rec.getParams) {
+        reinterpret_cast<AVCmdGetParamsProc>(c.handler->rec.getParams)(cmd, params);
+        return;
+    }
+    if (c.ownParams)
+        call::ASCabCopy(c.ownParams, params);
+}
+
+ASCab Commands::GetCab(AVCommand cmd, const char* cabName, bool create)
+{
+    CommandObject& c = Command(cmd);
+    if (!cabName)
+        Raise(kErrBadParameter, "cabinet name");
+    auto it = c.cabs.find(cabName);
+    if (it != c.cabs.end())
+        return it->second;
+    if (!create)
+        return nullptr;
+    ASCab cab = CabNew();
+    c.cabs[cabName] = cab;
+    return cab;
+}
+
+void Commands::PutCab(AVCommand cmd, const char* cabName, ASCab cab)
+{
+    CommandObject& c = Command(cmd);
+    if (!cabName)
+        Raise(kErrBadParameter, "cabinet name");
+    auto it = c.cabs.find(cabName);
+    if (it != c.cabs.end()) {
+        if (it->second == cab)
+            return;
+        CabDestroy(it->second);
+        c.cabs.erase(it);
+    }
+    if (cab)
+        c.cabs[cabName] = cab;
+}
+
+ASProgressMonitor Commands::ProgressMonitor(AVCommand cmd)
+{
+    return Command(cmd).inRun ? &mMonitor : nullptr;
+}
+
+AVCommandReportProc Commands::ReportProc(AVCommand cmd)
+{
+    return Command(cmd).inRun ? &Commands::Report : nullptr;
+}
+
+void Commands::Report(AVCommandReportType type, ASErrorCode code, ASText message, ASText details, AVCommand cmd)
+{
+    if (!msRunning)
+        return;
+    std::ostream& out = msRunning->mOut;
+    const char* kind = type == kAVReportError ? "error" : type == kAVReportWarning ? "warning" : "note";
+    out << "report " << kind;
+    if (code != ASNoError)
+        out << " (code " << CodeText(code) << ")";
+    const std::string text = message ? TextUtf8(message) : std::string();
+    const std::string more = details ? TextUtf8(details) : std::string();
+    if (!text.empty())
+        out << ": " << text;
+    if (!more.empty())
+        out << " - " << more;
+    out << "\n";
+}
+
+void Commands::EndOperation(void*)
+{
+    if (msRunning)
+        msRunning->mOut << "progress: operation ended\n";
+}
+
+bool Commands::WorkOn(CommandObject& command, AVCommand cmd, PDDoc doc, const std::string& file,
+                      const std::string& outFolder)
+{
+    const AVCommandHandlerRec& rec = command.handler->rec;
+    const std::string name = AtomText(command.name);
+    if (rec.preflightFile) {
+        const ASErrorCode refused = reinterpret_cast<AVCmdPreflightFileProc>(rec.preflightFile)(cmd, doc);
+        if (refused != ASNoError) {
+            mOut << "batch " << name << ": " << file << " refused by preflight (code " << CodeText(refused) << ")\n";
+            return false;
+        }
+    }
+    if (rec.reset)
+        reinterpret_cast<AVCmdResetProc>(rec.reset)(cmd);
+    AVCommandStatus status = kAVCommandDone;
+    if (rec.work) {
+        int calls = 0;
+        do {
+            status = reinterpret_cast<AVCmdWorkProc>(rec.work)(cmd);
+        } while (status == kAVCommandWorking && ++calls < kMaxWorkCalls);
+    }
+    if (status == kAVCommandInError && rec.cancel)
+        reinterpret_cast<AVCmdCancelProc>(rec.cancel)(cmd);
+    if (rec.postflightFile)
+        reinterpret_cast<AVCmdPostflightFileProc>(rec.postflightFile)(cmd, doc);
+    if (status != kAVCommandDone) {
+        mOut << "batch " << name << ": " << file << ": work answered " << status << " (" << StatusText(status)
+             << "); not saved\n";
+        return false;
+    }
+    ASPathName target = NewPathName(outFolder + "/" + BaseName(file));
+    PDDocSaveParamsRec params{};
+    params.size = sizeof params;
+    params.saveFlags = PDSaveFull;
+    params.newPath = target;
+    try {
+        call::PDDocSaveWithParams(doc, &params);
+    } catch (...) {
+        ReleasePathName(target);
+        throw;
+    }
+    mOut << "batch " << name << ": saved " << PathText(target) << "\n";
+    ReleasePathName(target);
+    return true;
+}
+
+bool Commands::RunOne(CommandObject& command, AVCommand cmd, const std::string& file, const std::string& outFolder)
+{
+    const std::string name = AtomText(command.name);
+    ASPathName path = NewPathName(file);
+    AVDoc view = nullptr;
+    try {
+        view = call::AVDocOpenFromFileWithParams(path, DefaultFileSys(), nullptr, nullptr);
+    } catch (...) {
+        ReleasePathName(path);
+        throw;
+    }
+    ReleasePathName(path);
+    if (!view) {
+        mOut << "batch " << name << ": " << file << " was not opened\n";
+        return false;
+    }
+    PDDoc doc = mViews.GetPDDoc(view);
+    command.doc = doc;
+    command.view = &mViews.View(view);
+    command.inRun = true;
+    bool ok = false;
+    try {
+        HostFrame frame;
+        ok = WorkOn(command, cmd, doc, file, outFolder);
+    } catch (const HostError& e) {
+        mOut << "batch " << name << ": " << file << ": " << e.what() << " (code " << CodeText(e.Code()) << ")\n";
+    }
+    command.inRun = false;
+    command.doc = nullptr;
+    command.view = nullptr;
+    try {
+        HostFrame frame;
+        call::AVDocClose(view, ASTrue);
+    } catch (const HostError& e) {
+        mOut << "batch " << name << ": closing " << file << ": " << e.what() << "\n";
+    }
+    return ok;
+}
+
+bool Commands::RunBatch(const std::string& name, const std::string& outFolder, const std::vector<std::string>& files)
+{
+    const ASAtom atom = AtomFromString(name.c_str());
+    CommandHandlerObject* handler = FindHandler(atom);
+    if (!handler)
+        Raise(kErrAVNoHandler, name);
+    struct stat st;
+    if (stat(outFolder.c_str(), &st) != 0) {
+        if (mkdir(outFolder.c_str(), 0777) != 0)
+            Raise(kErrFileWrite, outFolder + ": " + std::strerror(errno));
+    } else if (!S_ISDIR(st.st_mode)) {
+        Raise(kErrBadParameter, outFolder + " is no folder");
+    }
+    ASPathName folderPath = NewPathName(outFolder);
+    const std::string folder = PathText(folderPath);
+    ReleasePathName(folderPath);
+
+    AVCommand cmd = FindGlobal(atom);
+    const bool ownCommand = cmd == nullptr;
+    if (ownCommand)
+        cmd = New(atom);
+    CommandObject& command = Command(cmd);
+    command.uiPolicy = kAVCommandUIInteractive;
+    const AVCommandHandlerRec& rec = handler->rec;
+
+    Commands* previous = msRunning;
+    msRunning = this;
+    mOut << "batch " << name << ": " << files.size() << " file(s) into " << folder << "\n";
+    bool ok = true;
+    if (rec.preflightSequence) {
+        const ASErrorCode refused = reinterpret_cast<AVCmdPreflightSequenceProc>(rec.preflightSequence)(atom);
+        if (refused != ASNoError) {
+            mOut << "batch " << name << ": refused by preflight (code " << CodeText(refused) << ")\n";
+            ok = false;
+        }
+    }
+    if (ok) {
+        for (const std::string& file : files)
+            ok = RunOne(command, cmd, file, folder) && ok;
+        if (rec.postflightSequence)
+            reinterpret_cast<AVCmdPostflightSequenceProc>(rec.postflightSequence)(atom);
+    }
+    msRunning = previous;
+    if (ownCommand)
+        Destroy(cmd);
+    return ok;
+}
+
+}  // namespace acrohost

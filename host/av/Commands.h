@@ -1,0 +1,79 @@
+// Command handlers, commands and batch sequences.
+#ifndef HOST_AV_COMMANDS_H
+#define HOST_AV_COMMANDS_H
+
+#include "host/av/ViewerObjects.h"
+#include "sdk/AVTypes.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace acrohost {
+
+class Views;
+
+class Commands {
+public:
+    // Events of batch runs and reports of commands go to `out`.
+    Commands(std::ostream& out, Views& views);
+    ~Commands();
+    Commands(const Commands&) = delete;
+    Commands& operator=(const Commands&) = delete;
+
+    // Keeps a copy of the record under the name; runs its initialize
+    // procedure (false: the handler is dropped and the host says so), then
+    // its register-commands procedure. A handler of the same name is replaced.
+    void RegisterHandler(ASAtom name, AVCommandHandler handler);
+    // The active handler of that name; null when there is none.
+    CommandHandlerObject* FindHandler(ASAtom name);
+    // Runs the terminate procedure of every handler and drops them (unload).
+    void TerminateHandlers();
+
+    // The command behind a handle; raises kErrAVBadHandle for an unknown or
+    // destroyed one.
+    CommandObject& Command(AVCommand cmd);
+    AVCommand FindGlobal(ASAtom name);
+    void RegisterGlobal(AVCommand cmd);
+    // A new command of the named handler (its created procedure runs); null
+    // when no handler has that name.
+    AVCommand New(ASAtom name);
+    void Destroy(AVCommand cmd);
+
+    AVCommandStatus SetParams(AVCommand cmd, ASCab params);
+    void GetParams(AVCommand cmd, ASCab params);
+    ASCab GetCab(AVCommand cmd, const char* cabName, bool create);
+    void PutCab(AVCommand cmd, const char* cabName, ASCab cab);
+    ASProgressMonitor ProgressMonitor(AVCommand cmd);
+    AVCommandReportProc ReportProc(AVCommand cmd);
+
+    // A batch sequence of the named command over the files: each file is
+    // opened through the (replaceable) open method, the handler's procedures
+    // run in the order of AVCommandHandlerRec, and a document whose work
+    // answered done is saved into outFolder under its own file name. The
+    // global command of that name is used when there is one, else a new
+    // command for the run. Answers false when the sequence could not start
+    // (no such handler, no output folder) or a file failed.
+    bool RunBatch(const std::string& name, const std::string& outFolder, const std::vector<std::string>& files);
+
+private:
+    bool RunOne(CommandObject& command, AVCommand cmd, const std::string& file, const std::string& outFolder);
+    bool WorkOn(CommandObject& command, AVCommand cmd, PDDoc doc, const std::string& file,
+                const std::string& outFolder);
+    static void Report(AVCommandReportType type, ASErrorCode code, ASText message, ASText details, AVCommand cmd);
+    static void EndOperation(void* clientData);
+
+    std::ostream& mOut;
+    Views& mViews;
+    std::vector<std::unique_ptr<CommandHandlerObject>> mHandlers;
+    std::vector<std::unique_ptr<CommandObject>> mCommands;
+    std::vector<CommandObject*> mGlobals;
+    ASProgressMonitorRec mMonitor{};
+
+    static Commands* msRunning;  // the registry of the batch run in progress
+};
+
+}  // namespace acrohost
+
+#endif  // HOST_AV_COMMANDS_H

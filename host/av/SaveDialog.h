@@ -1,0 +1,39 @@
+// The host's save dialog: answered from the script, else asked on the
+// terminal, else cancelled.
+#ifndef HOST_AV_SAVEDIALOG_H
+#define HOST_AV_SAVEDIALOG_H
+
+#include "sdk/AVTypes.h"
+
+#include <deque>
+#include <iosfwd>
+#include <string>
+
+namespace acrohost {
+
+class SaveDialog {
+public:
+    // `out` shows the dialog's lines; with `askTerminal` a dialog without a
+    // queued answer asks on standard input when that is a terminal.
+    SaveDialog(std::ostream& out, bool askTerminal);
+
+    // The answer of the next dialog: a path, or an empty text for a cancel.
+    void QueueAnswer(const std::string& pathOrEmpty);
+    size_t QueuedAnswers() const { return mAnswers.size(); }
+
+    // Shows the dialog (one line with its filters) and answers the chosen
+    // path, made absolute, or an empty text when it was cancelled. Raises
+    // kErrAVBadRecord for parameters whose size is too small.
+    std::string Ask(const AVOpenSaveDialogParamsRec* params);
+
+private:
+    std::string AskTerminal();
+
+    std::ostream& mOut;
+    bool mAskTerminal;
+    std::deque<std::string> mAnswers;
+};
+
+}  // namespace acrohost
+
+#endif  // HOST_AV_SAVEDIALOG_H

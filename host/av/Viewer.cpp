@@ -1,0 +1,174 @@
+#include "host/av/Viewer.h"
+
+#include "host/av/ViewerErrors.h"
+#include "host/core/HostCalls.h"
+#include "host/core/HostError.h"
+#include "host/core/HostTables.h"
+
+#include <cstdio>
+#include <ostream>
+
+namespace acrohost {
+
+namespace {
+
+Viewer* gRunning = nullptr;
+
+// The host's own menu items and buttons; their client data is the viewer.
+ASBool HasActiveDoc(void* data)
+{
+    return static_cast<Viewer*>(data)->GetViews().Active() != nullptr ? ASTrue : ASFalse;
+}
+
+void CloseActive(void* data)
+{
+    if (AVDoc doc = static_cast<Viewer*>(data)->GetViews().Active())
+        call::AVDocClose(doc, ASFalse);
+}
+
+void SaveActive(void* data)
+{
+    if (AVDoc doc = static_cast<Viewer*>(data)->GetViews().Active())
+        call::AVDocDoSave(doc);
+}
+
+void SaveActiveAs(void* data)
+{
+    if (AVDoc doc = static_cast<Viewer*>(data)->GetViews().Active())
+        call::AVDocDoSaveAs(doc);
+}
+
+const char* IconTypeText(AVIconType type)
+{
+    switch (type) {
+    case ALERT_STOP: return "stop";
+    case ALERT_CAUTION: return "caution";
+    case ALERT_NOTE: return "note";
+    case ALERT_QUESTION: return "question";
+    default: return "alert";
+    }
+}
+
+}  // namespace
+
+Viewer::Viewer(const ViewerConfig& config, std::ostream& out)
+    : mConfig(config),
+      mOut(out),
+      mNotifications(out),
+      mSaveDialog(out, config.askTerminal),
+      mViews(out, mNotifications, mSaveDialog),
+      mCommands(out, mViews)
+{
+    RegisterViewerErrorTexts();
+    BuildMenus();
+    mCurrentCursor = &Cursor(StandardCursor(0));
+}
+
+Viewer::~Viewer()
+{
+    if (gRunning == this)
+        gRunning = nullptr;
+}
+
+void Viewer::BuildMenus()
+{
+    if (mConfig.fileMenu) {
+        MenuObject& file = mMenus.AddMenu("File", "File");
+        mMenus.AddHostItem(file, "Open", "Open...", nullptr, nullptr, this);
+        mMenus.AddHostItem(file, "Close", "Close", &CloseActive, &HasActiveDoc, this);
+        mMenus.AddHostItem(file, "Save", "Save", &SaveActive, &HasActiveDoc, this);
+        mMenus.AddHostItem(file, "SaveAs", "Save As...", &SaveActiveAs, &HasActiveDoc, this);
+        mMenus.AddHostItem(file, "Organizer", "Organizer", nullptr, nullptr, this);
+    }
+    if (mConfig.aboutMenu)
+        mMenus.AddMenu("AboutExtensions", "About Plug-ins");
+    mMenus.AddHostButton("Open", false, nullptr, nullptr, this);
+    mMenus.AddHostButton("Save", false, &SaveActive, &HasActiveDoc, this);
+    mMenus.AddHostButton("Print", false, nullptr, &HasActiveDoc, this);
+    mMenus.AddHostButton("endDialogGroup", true, nullptr, nullptr, this);
+    mMenus.AddHostButton("Find", false, nullptr, &HasActiveDoc, this);
+}
+
+void Viewer::Install()
+{
+    if (HostTable* table = TableRegistry::Instance().Standard(HFTId::AcroView))
+        InstallViewerServices(*table);
+    gRunning = this;
+}
+
+Viewer& Viewer::Running()
+{
+    if (!gRunning)
+        Raise(kErrAVNoViewer);
+    return *gRunning;
+}
+
+ASInt32 Viewer::Alert(AVIconType iconType, const char* message, const char* button1, const char* button2,
+                      const char* button3, bool beep)
+{
+    mOut << "alert (" << IconTypeText(iconType) << (beep ? ", beep" : "") << "): " << (message ? message : "")
+         << " [" << (button1 ? button1 : "OK");
+    if (button2)
+        mOut << "|" << button2;
+    if (button3)
+        mOut << "|" << button3;
+    mOut << "]\n";
+    return 1;
+}
+
+CursorObject& Viewer::Cursor(AVCursor cursor)
+{
+    for (auto& c : mCursors) {
+        if (reinterpret_cast<AVCursor>(c.get()) == cursor)
+            return *c;
+    }
+    Raise(kErrAVBadHandle, "cursor");
+}
+
+AVCursor Viewer::CurrentCursor()
+{
+    return reinterpret_cast<AVCursor>(mCurrentCursor);
+}
+
+AVCursor Viewer::StandardCursor(ASInt32 id)
+{
+    for (auto& c : mCursors) {
+        if (c->id == id)
+            return reinterpret_cast<AVCursor>(c.get());
+    }
+    mCursors.push_back(std::make_unique<CursorObject>());
+    mCursors.back()->id = id;
+    return reinterpret_cast<AVCursor>(mCursors.back().get());
+}
+
+void Viewer::SetCursor(AVCursor cursor)
+{
+    CursorObject& c = Cursor(cursor);
+    if (&c != mCurrentCursor)
+        mOut << "cursor " << c.id << "\n";
+    mCurrentCursor = &c;
+}
+
+void Viewer::CallIdleProc(void* proc, void* clientData)
+{
+    try {
+        HostFrame frame;
+        reinterpret_cast<AVIdleProc>(proc)(clientData);
+    } catch (const HostError& e) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(e.Code()));
+        mOut << "host error in idle procedure: " << e.what() << " (code " << code << ")\n";
+    }
+}
+
+size_t Viewer::IdleRound()
+{
+    return mIdle.RunRound([this](void* proc, void* data) { CallIdleProc(proc, data); });
+}
+
+size_t Viewer::IdleAt(uint64_t ticks)
+{
+    return mIdle.RunAt(ticks, [this](void* proc, void* data) { CallIdleProc(proc, data); });
+}
+
+}  // namespace acrohost

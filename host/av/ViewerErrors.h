@@ -1,0 +1,23 @@
+// Error codes of the viewer layer (system 7 of the host's error codes).
+#ifndef HOST_AV_VIEWERERRORS_H
+#define HOST_AV_VIEWERERRORS_H
+
+#include "sdk/ASTypes.h"
+
+namespace acrohost {
+
+enum ViewerErrorCode : ASErrorCode {
+    kErrAVBadHandle = 0x00070001,    // a viewer handle the host does not know (or no longer)
+    kErrAVNoDocument = 0x00070002,   // the call needs an open document
+    kErrAVBadIcon = 0x00070003,      // icon data the host cannot read
+    kErrAVNoHandler = 0x00070004,    // no command handler of that name
+    kErrAVBadRecord = 0x00070005,    // a record whose size field is too small
+    kErrAVNoViewer = 0x00070006      // a viewer call while the viewer is not running
+};
+
+// Registers the texts of the codes above with the host's error table.
+void RegisterViewerErrorTexts();
+
+}  // namespace acrohost
+
+#endif  // HOST_AV_VIEWERERRORS_H

@@ -1,0 +1,337 @@
+#include "host/av/Views.h"
+
+#include "host/av/Notifications.h"
+#include "host/av/SaveDialog.h"
+#include "host/av/ViewerErrors.h"
+#include "host/core/Atoms.h"
+#include "host/core/HostCalls.h"
+#include "host/core/HostError.h"
+#include "host/core/HostObjects.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+namespace acrohost {
+
+namespace {
+
+// The same file when both resolve to the same real path; otherwise the
+// texts themselves decide.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    char ra[PATH_MAX], rb[PATH_MAX];
+    return realpath(a.c_str(), ra) && realpath(b.c_str(), rb) && std::strcmp(ra, rb) == 0;
+}
+
+// The host's own password dialog. This host asks no passwords: the dialog
+// is always cancelled, so the open fails.
+ASBool HostPasswordDialog(PDDoc)
+{
+    return ASFalse;
+}
+
+std::string CodeText(ASErrorCode code)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(code));
+    return buf;
+}
+
+}  // namespace
+
+Views::Views(std::ostream& out, Notifications& notifications, SaveDialog& saveDialog)
+    : mOut(out), mNotifications(notifications), mSaveDialog(saveDialog)
+{
+}
+
+Views::~Views() = default;
+
+ViewObject& Views::View(AVDoc avDoc)
+{
+    auto it = std::find(mOpen.begin(), mOpen.end(), reinterpret_cast<ViewObject*>(avDoc));
+    if (!avDoc || it == mOpen.end())
+        Raise(kErrAVBadHandle, "document view");
+    return **it;
+}
+
+std::string Views::DocFile(PDDoc doc)
+{
+    if (!doc)
+        return std::string();
+    try {
+        HostFrame frame;
+        ASFile file = call::PDDocGetFile(doc);
+        return file ? FilePath(file) : std::string();
+    } catch (const HostError&) {
+        return std::string();
+    }
+}
+
+AVDoc Views::Active()
+{
+    return mActive ? Handle(*mActive) : nullptr;
+}
+
+void Views::SetActive(ViewObject* view)
+{
+    mActive = view;
+}
+
+bool Views::Activate(size_t n)
+{
+    if (n == 0 || n > mOpen.size())
+        return false;
+    SetActive(mOpen[n - 1]);
+    mOut << "active " << mActive->path << "\n";
+    return true;
+}
+
+void Views::Print(std::ostream& out)
+{
+    if (mOpen.empty()) {
+        out << "docs: none\n";
+        return;
+    }
+    for (size_t i = 0; i < mOpen.size(); ++i) {
+        out << "doc " << (i + 1) << " " << mOpen[i]->path << (mOpen[i] == mActive ? " active" : "") << "\n";
+    }
+}
+
+ViewObject* Views::FindOpen(const std::string& file)
+{
+    if (file.empty())
+        return nullptr;
+    for (ViewObject* v : mOpen) {
+        if (SameFile(v->path, file))
+            return v;
+    }
+    return nullptr;
+}
+
+AVDoc Views::OpenView(PDDoc doc)
+{
+    if (!doc)
+        Raise(kErrBadParameter, "no document");
+    if (AVDoc existing = FromPDDoc(doc)) {
+        SetActive(&View(existing));
+        return existing;
+    }
+    mStore.push_back(std::make_unique<ViewObject>());
+    ViewObject& view = *mStore.back();
+    view.doc = doc;
+    view.path = DocFile(doc);
+    mOpen.push_back(&view);
+    SetActive(&view);
+    mOut << "opened " << view.path << "\n";
+    mNotifications.DidOpen(Handle(view), ASNoError);
+    return Handle(view);
+}
+
+AVDoc Views::FromPDDoc(PDDoc doc)
+{
+    for (ViewObject* v : mOpen) {
+        if (v->doc == doc)
+            return Handle(*v);
+    }
+    return nullptr;
+}
+
+PDDoc Views::GetPDDoc(AVDoc avDoc)
+{
+    return View(avDoc).doc;
+}
+
+bool Views::Close(AVDoc avDoc, bool)
+{
+    ViewObject& view = View(avDoc);
+    mNotifications.DidClose(avDoc);
+    // A receiver may have closed it meanwhile.
+    auto it = std::find(mOpen.begin(), mOpen.end(), &view);
+    if (it == mOpen.end())
+        return true;
+    mOpen.erase(it);
+    view.open = false;
+    if (mActive == &view)
+        SetActive(mOpen.empty() ? nullptr : mOpen.back());
+    PDDoc doc = view.doc;
+    view.doc = nullptr;
+    try {
+        HostFrame frame;
+        if (call::PDDocGetFlags(doc) & PDDocNeedsSave)
+            mOut << "closed " << view.path << " without saving its changes\n";
+        else
+            mOut << "closed " << view.path << "\n";
+        call::PDDocClose(doc);
+    } catch (const HostError& e) {
+        mOut << "closed " << view.path << ": " << e.what() << " (code " << CodeText(e.Code()) << ")\n";
+    }
+    return true;
+}
+
+void Views::CloseAll()
+{
+    while (!mOpen.empty())
+        Close(Handle(*mOpen.back()), true);
+}
+
+void Views::DocumentGoingAway(PDDoc doc)
+{
+    AVDoc avDoc = FromPDDoc(doc);
+    if (!avDoc)
+        return;
+    ViewObject& view = View(avDoc);
+    mNotifications.DidClose(avDoc);
+    auto it = std::find(mOpen.begin(), mOpen.end(), &view);
+    if (it == mOpen.end())
+        return;
+    mOpen.erase(it);
+    view.open = false;
+    view.doc = nullptr;
+    if (mActive == &view)
+        SetActive(mOpen.empty() ? nullptr : mOpen.back());
+    mOut << "closed " << view.path << " (its document closed)\n";
+}
+
+AVDoc Views::OwnOpen(ASPathName pathName, ASFileSys fileSys, ASText, AVDocOpenParams params)
+{
+    if (params && params->size < sizeof(AVDocOpenParamsRec))
+        Raise(kErrAVBadRecord, "open parameters");
+    const std::string file = PathText(pathName);
+    if (ViewObject* open = FindOpen(file)) {
+        SetActive(open);
+        mOut << "active " << open->path << "\n";
+        return Handle(*open);
+    }
+    PDDoc doc = nullptr;
+    try {
+        HostFrame frame;
+        doc = call::PDDocOpen(pathName, fileSys, &HostPasswordDialog, ASTrue);
+    } catch (const HostError& e) {
+        mOut << "cannot open " << file << ": " << e.what() << " (code " << CodeText(e.Code()) << ")\n";
+        return nullptr;
+    }
+    return OpenView(doc);
+}
+
+void Views::SaveTo(ViewObject& view, ASPathName target, ASFileSys fileSys)
+{
+    PDDocSaveParamsRec params{};
+    params.size = sizeof params;
+    params.saveFlags = PDSaveFull;
+    params.newPath = target;
+    params.fileSys = fileSys;
+    call::PDDocSaveWithParams(view.doc, &params);
+    const std::string file = DocFile(view.doc);
+    if (!file.empty())
+        view.path = file;
+    mOut << "saved " << (target ? PathText(target) : view.path) << "\n";
+}
+
+bool Views::OwnSave(AVDoc avDoc)
+{
+    SaveTo(View(avDoc), nullptr, nullptr);
+    return true;
+}
+
+bool Views::OwnSaveAs(AVDoc avDoc)
+{
+    ViewObject& view = View(avDoc);
+    AVFileDescRec desc{};
+    std::strcpy(desc.extension, "pdf");
+    AVFileFilterRec filter{};
+    filter.filterDescription = NewText("PDF");
+    filter.fileDescs = &desc;
+    filter.numFileDescs = 1;
+    AVFileFilterRec* filters[] = {&filter};
+    AVOpenSaveDialogParamsRec params{};
+    params.size = sizeof params;
+    params.flags = kAVOpenSaveWarnOnReplace;
+    params.fileFilters = filters;
+    params.numFileFilters = 1;
+    std::string chosen;
+    try {
+        chosen = mSaveDialog.Ask(&params);
+    } catch (...) {
+        DestroyText(filter.filterDescription);
+        throw;
+    }
+    DestroyText(filter.filterDescription);
+    if (chosen.empty())
+        return false;
+    ASPathName target = NewPathName(chosen);
+    try {
+        SaveTo(view, target, DefaultFileSys());
+    } catch (...) {
+        ReleasePathName(target);
+        throw;
+    }
+    ReleasePathName(target);
+    return true;
+}
+
+bool Views::OwnSaveAsWithParams(AVDoc avDoc, AVDocSaveParams params)
+{
+    ViewObject& view = View(avDoc);
+    if (!params)
+        return OwnSaveAs(avDoc);
+    if (params->size < sizeof(AVDocSaveParamsRec))
+        Raise(kErrAVBadRecord, "save parameters");
+    if (params->newPath) {
+        SaveTo(view, params->newPath, params->fileSys);
+        return true;
+    }
+    return params->useSaveDialog ? OwnSaveAs(avDoc) : OwnSave(avDoc);
+}
+
+void Views::PerformAction(AVDoc avDoc, PDAction action)
+{
+    ViewObject& view = View(avDoc);
+    mNotifications.WillPerformAction(avDoc, action);
+    const std::string subtype = AtomText(call::PDActionGetSubtype(action));
+    if (subtype != "GoToR" && subtype != "Launch") {
+        mOut << "action " << (subtype.empty() ? "(none)" : subtype) << ": nothing to do\n";
+        return;
+    }
+    PDFileSpec fileSpec = call::PDActionGetFileSpec(action);
+    if (!fileSpec) {
+        mOut << "action " << subtype << ": no file\n";
+        return;
+    }
+    ASPathName base = view.path.empty() ? nullptr : NewPathName(view.path);
+    ASPathName target = nullptr;
+    try {
+        target = call::PDFileSpecAcquireASPath(fileSpec, base);
+    } catch (...) {
+        if (base)
+            ReleasePathName(base);
+        throw;
+    }
+    if (base)
+        ReleasePathName(base);
+    if (!target) {
+        mOut << "action " << subtype << ": the file cannot be found\n";
+        return;
+    }
+    const std::string file = PathText(target);
+    if (ViewObject* open = FindOpen(file)) {
+        SetActive(open);
+        mOut << "active " << open->path << "\n";
+        ReleasePathName(target);
+        return;
+    }
+    try {
+        if (!call::AVDocOpenFromFileWithParams(target, DefaultFileSys(), nullptr, nullptr))
+            mOut << "action " << subtype << ": " << file << " was not opened\n";
+    } catch (...) {
+        ReleasePathName(target);
+        throw;
+    }
+    ReleasePathName(target);
+}
+
+}  // namespace acrohost
