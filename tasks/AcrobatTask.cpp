@@ -1,0 +1,628 @@
+#include "tasks/AcrobatTask.h"
+
+#include "base/ErrorLocation.h"
+#include "base/Exception.h"
+#include "base/Tokenizer.h"
+#include "plugin/AcrobatHelper.h"
+#include "plugin/Packager.h"
+#include "sdk/PIExcept.h"
+#include "sdk/PIHeaders.h"
+#include "tasks/PdfListBuilder.h"
+#include "tasks/PlimoPdfException.h"
+#include "tasks/PlimoPdfTreeScan.h"
+#include "tasks/TaskLogText.h"
+#include "tasks/TaskMessageHandler.h"
+
+#include <exception>
+
+const PermDataEntry PermData[] = {
+    {1, "Doc", 1, "All"},
+    {1, "Doc", 4, "modify"},
+    {1, "Doc", 5, "Copy"},
+    {1, "Doc", 6, "Access"},
+    {1, "Doc", 7, "Select"},
+    {1, "Doc", 8, "Open"},
+    {1, "Doc", 9, "Secure"},
+    {1, "Doc", 10, "High Res Print"},
+    {1, "Doc", 11, "Low Res Print"},
+    {1, "Doc", 19, "Full Save"},
+    {1, "Doc", 20, "Import"},
+    {1, "Doc", 21, "Export"},
+    {1, "Doc", 22, "Any"},
+    {2, "Page", 1, "All"},
+    {2, "Page", 2, "Create"},
+    {2, "Page", 3, "Delete"},
+    {2, "Page", 5, "Copy"},
+    {2, "Page", 13, "Rotate"},
+    {2, "Page", 14, "Crop"},
+    {2, "Page", 16, "Insert"},
+    {2, "Page", 17, "Replace"},
+    {2, "Page", 18, "Reorder"},
+    {2, "Page", 4, "Modify"},
+    {2, "Page", 22, "Any"},
+    {3, "Link", 1, "All"},
+    {3, "Link", 2, "Create"},
+    {3, "Link", 3, "Delete"},
+    {3, "Link", 4, "Modify"},
+    {3, "Link", 21, "Export"},
+    {3, "Link", 22, "Any"},
+    {4, "Bookmark", 1, "All"},
+    {4, "Bookmark", 2, "Create"},
+    {4, "Bookmark", 3, "Delete"},
+    {4, "Bookmark", 4, "Modify"},
+    {4, "Bookmark", 21, "Export"},
+    {4, "Bookmark", 22, "Any"},
+    {5, "Thumbnail", 1, "All"},
+    {5, "Thumbnail", 2, "Create"},
+    {5, "Thumbnail", 3, "Delete"},
+    {5, "Thumbnail", 21, "Export"},
+    {5, "Thumbnail", 22, "Any"},
+    {6, "Annot", 1, "All"},
+    {6, "Annot", 2, "Create"},
+    {6, "Annot", 3, "Delete"},
+    {6, "Annot", 4, "Modify"},
+    {6, "Annot", 15, "Summarize"},
+    {6, "Annot", 20, "Import"},
+    {6, "Annot", 21, "Export"},
+    {6, "Annot", 5, "Copy"},
+    {6, "Annot", 26, "Online"},
+    {6, "Annot", 27, "Summary View"},
+    {6, "Annot", 22, "Any"},
+    {7, "Form", 1, "All"},
+    {7, "Form", 2, "Create"},
+    {7, "Form", 3, "Delete"},
+    {7, "Form", 4, "Modify"},
+    {7, "Form", 12, "Fill In"},
+    {7, "Form", 20, "Import"},
+    {7, "Form", 21, "Export"},
+    {7, "Form", 24, "Submit Standalone"},
+    {7, "Form", 28, "Barcode Plain Text"},
+    {7, "Form", 25, "Spawn Template"},
+    {7, "Form", 26, "Online"},
+    {7, "Form", 22, "Any"},
+    {8, "Signature", 1, "All"},
+    {8, "Signature", 2, "Create"},
+    {8, "Signature", 3, "Delete"},
+    {8, "Signature", 4, "Modify"},
+    {8, "Signature", 12, "Fill In"},
+    {8, "Signature", 22, "Any"},
+    {9, "EmbeddedFlies", 1, "All"},
+    {9, "EmbeddedFlies", 2, "Create"},
+    {9, "EmbeddedFlies", 3, "Delete"},
+    {9, "EmbeddedFlies", 4, "Modify"},
+    {9, "EmbeddedFlies", 20, "Import"},
+    {9, "EmbeddedFlies", 21, "Export"},
+    {9, "EmbeddedFlies", 22, "Any"},
+    {0, nullptr, 0, nullptr},
+};
+
+std::int64_t AcrobatTask::msiWholeNumberOfProcessedDocuments = 0;
+
+namespace {
+
+// Task error codes.
+constexpr std::int64_t kTaskException = 3500;
+constexpr std::int64_t kFileNotFound = 3502;
+constexpr std::int64_t kNotAFolder = 3503;
+constexpr std::int64_t kParameterRefused = 3504;
+constexpr std::int64_t kUnknownPermission = 3507;
+constexpr std::int64_t kUnknownParameter = 3508;
+constexpr std::int64_t kNewerRequest = 3509;
+constexpr std::int64_t kModifyDenied = 3510;
+constexpr std::int64_t kHostException = 3600;
+constexpr std::int64_t kHostError = 3601;
+
+// The newest request version served: this plug-in's own.
+constexpr std::uint64_t kMajorVersion = 11;
+constexpr std::uint64_t kMinorVersion = 15;
+
+constexpr char kTopicTask[] = "Task";
+constexpr char kTopicParameter[] = "Parameter";
+constexpr char kTopicPermissions[] = "Permissions";
+constexpr char kTopicLog[] = "Log";
+constexpr char kReadPermissions[] = "ReadPermissions";
+constexpr char kPermSeparators[] = "|;:, \t";
+constexpr char kLineEnd[] = "\r\n";
+
+struct PermissionToken {
+    const char* name;
+    std::uint32_t bits;
+};
+
+const PermissionToken kPermissionTokens[] = {
+    {"PRINT_LOW", 0x4},      {"PRINT_HIGH", 0x804},   {"EDIT_INSERT", 0x440},
+    {"EDIT_FILLANDSIGN", 0x140}, {"EDIT_COMMENT", 0x160}, {"EDIT_ANY", 0x168},
+    {"COPY", 0x10},          {"ACCESSIBILITY", 0x200},
+};
+
+// Closes a host document on every way out; a host error of the close is
+// dropped (the document is gone either way).
+class DocCloser {
+public:
+    explicit DocCloser(PDDoc doc) : mDoc(doc) {}
+    ~DocCloser()
+    {
+        try {
+            PIExceptionFrame frame;
+            PDDocClose(mDoc);
+        } catch (const _miExceptionInfo&) {
+        }
+    }
+    DocCloser(const DocCloser&) = delete;
+    DocCloser& operator=(const DocCloser&) = delete;
+
+private:
+    PDDoc mDoc;
+};
+
+// A host path name released on every way out.
+class HostPath {
+public:
+    explicit HostPath(const vbs::StringBase<char>& path)
+        : mFileSys(ASGetDefaultFileSys()),
+          mPath(ASFileSysCreatePathName(mFileSys, ASAtomFromString("Cstring"), path.c_str(), nullptr))
+    {
+    }
+    ~HostPath()
+    {
+        if (!mPath)
+            return;
+        try {
+            PIExceptionFrame frame;
+            ASFileSysReleasePath(mFileSys, mPath);
+        } catch (const _miExceptionInfo&) {
+        }
+    }
+    HostPath(const HostPath&) = delete;
+    HostPath& operator=(const HostPath&) = delete;
+
+    ASPathName Get() const { return mPath; }
+
+private:
+    ASFileSys mFileSys;
+    ASPathName mPath;
+};
+
+vbs::StringBase<char> ToLower(const vbs::StringBase<char>& text)
+{
+    vbs::StringBase<char> lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+}  // namespace
+
+AcrobatTask::AcrobatTask(const vbs::FileString& path) : Task(path), miNumberOfProcessedDocuments(0) {}
+
+AcrobatTask::~AcrobatTask() = default;
+
+// ---- Reads and writes ---------------------------------------------------------
+
+void AcrobatTask::SelectTopic(const vbs::StringBase<char>& topic)
+{
+    try {
+        mCtrlFile.GetSettings().SelectTopic(topic);
+    } catch (vbs::Exception& e) {
+        mCtrlFile.AddErrorContext(e, nullptr);
+        throw;
+    }
+}
+
+std::uint64_t AcrobatTask::ReadUInt(const char* key)
+{
+    try {
+        return mCtrlFile.GetSettings().ReadUInt(key);
+    } catch (vbs::Exception& e) {
+        mCtrlFile.AddErrorContext(e, key);
+        throw;
+    }
+}
+
+std::uint64_t AcrobatTask::ReadUIntDefault(const vbs::StringBase<char>& key, std::uint64_t defaultValue)
+{
+    try {
+        return mCtrlFile.GetSettings().ReadUIntDefault(key, defaultValue);
+    } catch (vbs::Exception& e) {
+        mCtrlFile.AddErrorContext(e, key.c_str());
+        throw;
+    }
+}
+
+void AcrobatTask::WriteString(const char* key, const vbs::StringBase<char>& value)
+{
+    try {
+        mCtrlFile.GetSettings().WriteString(key, value);
+    } catch (vbs::Exception& e) {
+        mCtrlFile.AddErrorContext(e, key);
+        throw;
+    }
+}
+
+void AcrobatTask::WriteInt(const char* key, std::int64_t value)
+{
+    try {
+        mCtrlFile.GetSettings().WriteInt(key, static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
+    } catch (vbs::Exception& e) {
+        mCtrlFile.AddErrorContext(e, key);
+        throw;
+    }
+}
+
+vbs::StringBase<char> AcrobatTask::ReadOptionalString(const char* location,
+                                                      const vbs::StringBase<char>& key)
+{
+    vbs::ErrorLocation scope(location, false);
+    vbs::StringBase<char> value;
+    vbs::Profiling& settings = mCtrlFile.GetSettings();
+    if (settings.KeyExists(key))
+        settings.ReadString(key, value);
+    return value;
+}
+
+// ---- Execution ------------------------------------------------------------------
+
+void AcrobatTask::Execute()
+{
+    if (!IsTaskFile(mPath))
+        return;
+    try {
+        PIExceptionFrame frame;
+        OpenFile();
+        SelectTopic(kTopicTask);
+        const vbs::StringBase<char> state = ReadOptionalString("State", "State");
+        if (state != "Request") {
+            FlushFile();
+            return;
+        }
+        CheckRequestVersion();
+        WriteString("State", "Accepted");
+        FlushFile();
+        Process();
+    } catch (const PlimoPdfException& e) {
+        Fail(e.GetText(), e.GetCode(), false);
+    } catch (const vbs::Exception& e) {
+        Fail(e.GetText(), kTaskException, false);
+    } catch (const std::exception& e) {
+        Fail(e.what(), kTaskException, true);
+    } catch (const _miExceptionInfo&) {
+        Fail("Acrobat exception", kHostException, true);
+    } catch (...) {
+        Fail("Unkown", kTaskException, true);
+    }
+}
+
+void AcrobatTask::Fail(const vbs::StringBase<char>& text, std::int64_t code, bool storeLog)
+{
+    SelectTopic(kTopicTask);
+    WriteString("State", "Error");
+    WriteString("Error", EscapeLogText(text));
+    miLastError = code;
+    StoreLastError();
+    if (storeLog)
+        StoreErrorLog();
+    FlushFile();
+}
+
+void AcrobatTask::CheckRequestVersion()
+{
+    SelectTopic(kTopicTask);
+    const std::uint64_t major = ReadUInt("MajorVersion");
+    const std::uint64_t minor = ReadUInt("MinorVersion");
+    if (major < kMajorVersion || (major == kMajorVersion && minor <= kMinorVersion))
+        return;
+    vbs::StringBase<char> text(
+        "Current PlimoPdf Acrobat plugin does not support task requests from a newer "
+        "PlimoPdfCmd version.");
+    text += " (Plimo DPF Plugin version is ";
+    text.AppendNumber(kMajorVersion);
+    text += ".";
+    text.AppendNumber(kMinorVersion);
+    text += ")";
+    throw PlimoPdfException(kNewerRequest, text, "", "", "");
+}
+
+void AcrobatTask::Process()
+{
+    vbs::FileString input;
+    vbs::FileString output;
+    PropertyMap properties;
+    bool ok = ReadParameters(input, output, properties);
+
+    SelectTopic(kTopicParameter);
+    const vbs::StringBase<char> action =
+        ReadUIntDefault("readpermissions", 0) == 1 ? kReadPermissions : "";
+    miNumberOfProcessedDocuments = 0;
+
+    if (ok) {
+        if (action == kReadPermissions) {
+            SelectTopic(kTopicPermissions);
+            WriteInt("DocumentsAreEncryptable", 1);
+        }
+        ok = ProcessDocuments(action, properties, input, output);
+        FlushFile();
+        OpenFile();
+    }
+
+    StoreErrorLog();
+    if (ok) {
+        SelectTopic(kTopicTask);
+        WriteString("State", "Finished");
+        SelectTopic(kTopicPermissions);
+        WriteInt("DocumentsAreEncryptable", 1);
+    } else {
+        SelectTopic(kTopicPermissions);
+        WriteInt("DocumentsAreEncryptable", 0);
+        SelectTopic(kTopicTask);
+        WriteString("State", "Error");
+        StoreLastError();
+    }
+    StoreNumberOfProcessedDocuments();
+    FlushFile();
+}
+
+bool AcrobatTask::ReadParameters(vbs::FileString& input, vbs::FileString& output,
+                                 PropertyMap& properties)
+{
+    OpenFile();
+    SelectTopic(kTopicParameter);
+    Document().CopyToProperties(properties);
+
+    vbs::TextList names;
+    try {
+        mCtrlFile.GetSettings().GetKeys(names);
+    } catch (vbs::Exception& e) {
+        mCtrlFile.AddErrorContext(e, nullptr);
+        throw;
+    }
+
+    bool ok = true;
+    for (const vbs::StringBase<char>& name : names) {
+        const vbs::StringBase<char> lower = ToLower(name);
+        if (lower == "comp") {
+            properties["AcrobatVersion"].SetUInt32(
+                static_cast<std::uint32_t>(ReadUIntDefault(lower, 7)));
+        } else if (lower == "perm") {
+            const vbs::StringBase<char> value = ReadOptionalString("perm", lower);
+            const bool r = ExtractPermissions(properties, value);
+            ok = ok && r;
+        } else if (lower == "i") {
+            input = ReadOptionalString("i", lower);
+        } else if (lower == "o") {
+            output = ReadOptionalString("o", lower);
+        } else if (lower == "startacrobat" || lower == "restartacrobatevery" ||
+                   lower == "readpermissions") {
+        } else {
+            mLog << "ERROR " << ErrorCode(kUnknownParameter) << " :" << "Unkown parameter: "
+                 << EscapeLogText(lower) << kLineEnd;
+            miLastError = kUnknownParameter;
+            ok = false;
+        }
+    }
+    FlushFile();
+    return ok;
+}
+
+bool AcrobatTask::ExtractPermissions(PropertyMap& properties, const vbs::StringBase<char>& value)
+{
+    vbs::Tokenizer tokens(value, kPermSeparators);
+    std::uint32_t flags = 0;
+    bool ok = true;
+    while (!tokens.IsEmpty()) {
+        const vbs::StringBase<char> token = tokens.NextToken();
+        bool known = false;
+        for (const PermissionToken& entry : kPermissionTokens) {
+            if (token == entry.name) {
+                flags |= entry.bits;
+                known = true;
+                break;
+            }
+        }
+        if (!known) {
+            mLog << "ERROR " << ErrorCode(kUnknownPermission) << " : Unkown permission: "
+                 << EscapeLogText(token) << kLineEnd;
+            miLastError = kUnknownPermission;
+            ok = false;
+        }
+    }
+    properties["Permissions"].SetUInt32(flags);
+    return ok;
+}
+
+bool AcrobatTask::ProcessDocuments(const vbs::StringBase<char>& action, PropertyMap& properties,
+                                   const vbs::FileString& input, const vbs::FileString& output)
+{
+    if (input.find_first_of("*?") != vbs::StringBase<char>::npos) {
+        if (!output.IsFolder() && action != kReadPermissions) {
+            mLog << "ERROR " << ErrorCode(kNotAFolder) << ": Not a folder: " << EscapeLogText(output)
+                 << " (For using wildcards in input spec the output spec must be a folder)"
+                 << kLineEnd;
+            miLastError = kNotAFolder;
+            return false;
+        }
+        PdfListBuilder list(input);
+        {
+            PlimoPdfTreeScan<PdfListBuilder> scan(list);
+            scan.Scan();
+        }
+        bool ok = true;
+        for (const vbs::FileString& path : list.GetFiles()) {
+            vbs::FileString out(output);
+            out.Append(vbs::FileString::GetFileName(path, true));
+            const bool r = ProcessDocument(action, properties, path, out);
+            ok = ok && r;
+        }
+        return ok;
+    }
+    if (input.IsFile())
+        return ProcessDocument(action, properties, input, output);
+    mLog << "ERROR " << ErrorCode(kFileNotFound) << ": File not found: " << EscapeLogText(input)
+         << kLineEnd;
+    miLastError = kFileNotFound;
+    return false;
+}
+
+bool AcrobatTask::ProcessDocument(const vbs::StringBase<char>& action, PropertyMap& properties,
+                                  const vbs::FileString& input, const vbs::FileString& output)
+{
+    if (action == kReadPermissions)
+        return ReadPermissionsOfDocument(properties, input, output);
+    return EncryptDocument(properties, input, output);
+}
+
+PDDoc AcrobatTask::OpenDoc(const vbs::FileString& path, std::int32_t& hostError)
+{
+    PDDoc doc = nullptr;
+    try {
+        PIExceptionFrame frame;
+        doc = AcrobatHelper::OpenPdfDocument(path);
+    } catch (const _miExceptionInfo&) {
+        const ASErrorCode code = ASGetExceptionErrorCode();
+        mLog << "ACROBAT ERROR " << EscapeLogText(path) << ErrorCode(kHostError) << ": "
+             << EscapeLogText(AcrobatHelper::GetAcroErrorCodeAndText(static_cast<ASUns32>(code)))
+             << kLineEnd;
+        miLastError = kHostError;
+        hostError = code;
+        return nullptr;
+    }
+    if (!doc) {
+        mLog << "ERROR " << ErrorCode(kUnknownParameter) << ": Could not open document: "
+             << EscapeLogText(path) << kLineEnd;
+        miLastError = kUnknownParameter;
+    }
+    return doc;
+}
+
+bool AcrobatTask::EncryptDocument(PropertyMap& properties, const vbs::FileString& input,
+                                  const vbs::FileString& output)
+{
+    mLog << "* Processing file: " << EscapeLogText(input) << kLineEnd;
+    std::int32_t hostError = 0;
+    PDDoc doc = OpenDoc(input, hostError);
+    if (!doc)
+        return false;
+    ++miNumberOfProcessedDocuments;
+    ++msiWholeNumberOfProcessedDocuments;
+    DocCloser closer(doc);
+
+    Document document(doc);
+    if (!document.CopyFromProperties(properties)) {
+        mLog << "ERROR" << ErrorCode(kParameterRefused)
+             << ": Couldn't set the encryption parameter for this document: "
+             << EscapeLogText(document.LastError) << kLineEnd;
+        miLastError = kParameterRefused;
+        return false;
+    }
+
+    TaskMessageHandler* handler = new TaskMessageHandler(mLog);
+    Packager packager(document, handler);
+    bool result = packager.CheckForSaving();
+    if (result)
+        result = packager.Protect();
+    if (result) {
+        HostPath target(output);
+        result = packager.Save(target.Get());
+    }
+    if (handler->GetLastError() != 0)
+        miLastError = handler->GetLastError();
+    return result;
+}
+
+bool AcrobatTask::ReadPermissionsOfDocument(PropertyMap& properties, const vbs::FileString& input,
+                                            const vbs::FileString& output)
+{
+    std::int32_t hostError = 0;
+    PDDoc doc = OpenDoc(input, hostError);
+    const vbs::StringBase<char> topic = vbs::StringBase<char>("Permissions ") + input;
+    if (!doc) {
+        SelectTopic(topic);
+        WriteInt("DocumentIsEncryptable", 0);
+        WriteInt("AcrobatError", hostError);
+        return false;
+    }
+    ++miNumberOfProcessedDocuments;
+    ++msiWholeNumberOfProcessedDocuments;
+    DocCloser closer(doc);
+
+    const PDPermReqStatus status = PDDocPermRequest(doc, PDPermReqObjDoc, PDPermReqOprModify, nullptr);
+    SelectTopic(topic);
+    bool result = false;
+    if (status == -1) {
+        WriteInt("DocumentIsEncryptable", 0);
+        miLastError = kModifyDenied;
+    } else if (status == 0) {
+        WriteInt("DocumentIsEncryptable", 1);
+        result = true;
+    }
+    LogDetailedPermissions(doc);
+    return result;
+}
+
+void AcrobatTask::LogDetailedPermissions(PDDoc doc)
+{
+    for (const PermDataEntry* row = PermData; row->object != 0; ++row) {
+        const PDPermReqStatus status = PDDocPermRequest(doc, row->object, row->operation, nullptr);
+        const vbs::StringBase<char> key =
+            vbs::StringBase<char>(row->objectName) + "." + row->operationName;
+        WriteString(key.c_str(), GetPermStringFromStatus(status));
+    }
+}
+
+vbs::StringBase<char> AcrobatTask::GetPermStringFromStatus(std::int64_t status)
+{
+    switch (status) {
+    case -1:
+        return "No  ";
+    case 0:
+        return "Yes ";
+    case 1:
+        return "Unknown Object";
+    case 2:
+        return "Unknown Operation";
+    case 3:
+        return "NA";
+    case 4:
+        return "Pending";
+    default:
+        return "Unknown";
+    }
+}
+
+vbs::StringBase<char> AcrobatTask::ErrorCode(std::int64_t code)
+{
+    vbs::StringBase<char> text("(");
+    text.AppendNumber(code);
+    text += ")";
+    return text;
+}
+
+// ---- Outcome ----------------------------------------------------------------------
+
+void AcrobatTask::StoreLastError()
+{
+    WriteInt("LastError", miLastError);
+}
+
+void AcrobatTask::StoreErrorLog()
+{
+    const std::string log = mLog.str();
+    if (log.empty())
+        return;
+    SelectTopic(kTopicLog);
+    vbs::TextList lines;
+    lines.push_back(LogTopicText(log));
+    try {
+        mCtrlFile.GetSettings().SetTopicLines(lines);
+    } catch (vbs::Exception& e) {
+        mCtrlFile.AddErrorContext(e, nullptr);
+        throw;
+    }
+}
+
+void AcrobatTask::StoreNumberOfProcessedDocuments()
+{
+    SelectTopic(kTopicTask);
+    WriteInt("NumberOfProcessedDocuments", miNumberOfProcessedDocuments);
+    WriteInt("WholeNumberOfProcessedDocuments", msiWholeNumberOfProcessedDocuments);
+}

@@ -1,0 +1,115 @@
+// Carrying out one task file with the host: protecting PDF files or
+// reporting their permissions, and writing the outcome back into the file.
+#ifndef TASKS_ACROBATTASK_H
+#define TASKS_ACROBATTASK_H
+
+#include "base/FileString.h"
+#include "base/StringBase.h"
+#include "plugin/Document.h"
+#include "sdk/ASTypes.h"
+#include "tasks/Task.h"
+
+#include <cstdint>
+#include <sstream>
+
+// One row of the permission table: a host permission request and the names
+// of its report key (object name + "." + operation name).
+struct PermDataEntry {
+    std::int32_t object;
+    const char* objectName;
+    std::int32_t operation;
+    const char* operationName;
+};
+
+// The 77 permission requests of a permission report, in report order, ended
+// by a row whose object is 0.
+extern const PermDataEntry PermData[];
+
+// A task file of the companion tool, executed once by the task-folder poll:
+// construct with the path, Execute, destroy. Topics of the file: "Task"
+// (State, MajorVersion, MinorVersion; written: State, Error, LastError and
+// the counters), "Parameter" (i, o, comp, perm, readpermissions,
+// startacrobat, restartacrobatevery), "Permissions", one "Permissions " +
+// path per document of a permission report, and "Log". Texts from outside
+// that go into the log or into "Error" are escaped (EscapeLogText). Host
+// main thread only.
+class AcrobatTask : public Task {
+public:
+    explicit AcrobatTask(const vbs::FileString& path);
+    ~AcrobatTask() override;
+
+    // Carries out the task when the path is a regular file whose "State" is
+    // "Request"; any other file is left as it is. Every outcome goes into the
+    // file. Throws only when even the error state cannot be written (the
+    // file vanished, cannot be written, or is no regular file any more).
+    void Execute();
+
+    // Throws PlimoPdfException 3509 when the request's MajorVersion and
+    // MinorVersion are newer than 11.15; a missing or unreadable key throws
+    // the settings store's error with the file, topic and key.
+    void CheckRequestVersion();
+    // Reads the parameters, works on the documents and writes the log, the
+    // state, "DocumentsAreEncryptable" and the counters.
+    void Process();
+    // Input, output and the property map from topic "Parameter"; false
+    // when a parameter or a permission token was refused (logged).
+    bool ReadParameters(vbs::FileString& input, vbs::FileString& output, PropertyMap& properties);
+    // Sets "Permissions" to the bits of the tokens of `value`; false when a
+    // token (the empty one too) is unknown.
+    bool ExtractPermissions(PropertyMap& properties, const vbs::StringBase<char>& value);
+    // One file, or every file of a wildcard input ("*" or "?"); every file is
+    // tried. True when all succeeded.
+    bool ProcessDocuments(const vbs::StringBase<char>& action, PropertyMap& properties,
+                          const vbs::FileString& input, const vbs::FileString& output);
+    bool ProcessDocument(const vbs::StringBase<char>& action, PropertyMap& properties,
+                         const vbs::FileString& input, const vbs::FileString& output);
+    // Opens, protects with the properties and saves to `output`; the
+    // document is closed on every way out.
+    bool EncryptDocument(PropertyMap& properties, const vbs::FileString& input,
+                         const vbs::FileString& output);
+    // Writes the topic "Permissions " + input.
+    bool ReadPermissionsOfDocument(PropertyMap& properties, const vbs::FileString& input,
+                                   const vbs::FileString& output);
+    // The host's plain open inside a frame of its own; null on failure
+    // (logged), with the host's error code in `hostError` when it raised.
+    PDDoc OpenDoc(const vbs::FileString& path, std::int32_t& hostError);
+    // The PermData keys of the document into the current topic.
+    void LogDetailedPermissions(PDDoc doc);
+
+    // The report text of a host permission answer.
+    static vbs::StringBase<char> GetPermStringFromStatus(std::int64_t status);
+    // "(" + code + ")".
+    static vbs::StringBase<char> ErrorCode(std::int64_t code);
+
+    void StoreLastError();
+    void StoreErrorLog();
+    void StoreNumberOfProcessedDocuments();
+
+    // Documents opened by all tasks since the plug-in was loaded.
+    static std::int64_t msiWholeNumberOfProcessedDocuments;
+
+    std::int64_t GetLastError() const { return miLastError; }
+    std::int64_t GetNumberOfProcessedDocuments() const { return miNumberOfProcessedDocuments; }
+    const std::ostringstream& GetLog() const { return mLog; }
+
+private:
+    // The end of a task by an exception: State "Error", "Error" = text,
+    // LastError = code, the log when `storeLog`, then the file is written.
+    void Fail(const vbs::StringBase<char>& text, std::int64_t code, bool storeLog);
+
+    // Reads and writes of the current topic; a vbs::Exception gets the
+    // file, topic and key as context (VexaCtrlFile::AddErrorContext).
+    void SelectTopic(const vbs::StringBase<char>& topic);
+    std::uint64_t ReadUInt(const char* key);
+    std::uint64_t ReadUIntDefault(const vbs::StringBase<char>& key, std::uint64_t defaultValue);
+    void WriteString(const char* key, const vbs::StringBase<char>& value);
+    void WriteInt(const char* key, std::int64_t value);
+    // The key's text, empty when it is absent, read inside an error location
+    // named after `location`.
+    vbs::StringBase<char> ReadOptionalString(const char* location, const vbs::StringBase<char>& key);
+
+    std::ostringstream mLog;
+    std::int64_t miNumberOfProcessedDocuments;
+};
+
+#endif  // TASKS_ACROBATTASK_H

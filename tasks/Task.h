@@ -1,0 +1,52 @@
+// One task file: a control file of the task-file type at a path.
+#ifndef TASKS_TASK_H
+#define TASKS_TASK_H
+
+#include "base/FileString.h"
+#include "base/settings/CtrlFileType.h"
+#include "base/settings/VexaCtrlFile.h"
+
+#include <cstdint>
+
+// Holds the task file's contents; opens nothing by itself. Only a regular
+// file is ever opened or written: a symbolic link, FIFO, device or folder at
+// the path is refused (IsTaskFile), also when the file was replaced by one
+// after it was found. The destructor writes back what is still pending,
+// unless the path is no longer a regular file. Host main thread only.
+class Task {
+public:
+    // Remembers the path (relative paths against the current folder) and
+    // prepares the control file of the task-file type.
+    explicit Task(const vbs::FileString& path);
+    virtual ~Task();
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+
+    // Whether `path` itself (not a link's target) is a regular file.
+    static bool IsTaskFile(const vbs::FileString& path);
+
+    const vbs::FileString& GetPath() const { return mPath; }
+
+protected:
+    // Loads the file afresh: it must exist and its header must fit the type
+    // (VexaCtrlFile::Open with 0x2401). Not a regular file: DropChanges and
+    // vbs::FileException 1003 for the path.
+    void OpenFile();
+    // Writes back what changed. Not a regular file (any more): DropChanges
+    // and vbs::FileException 1003 for the path.
+    void FlushFile();
+    // Forgets every pending change, so that nothing is written to the path
+    // any more.
+    void DropChanges();
+
+    vbs::FileString mPath;
+    vbs::CtrlFileType mFileType;
+    vbs::VexaCtrlFile mCtrlFile;
+    std::int64_t miLastError;
+
+private:
+    // Throws (after DropChanges) when the path is not a regular file.
+    void RequireTaskFile();
+};
+
+#endif  // TASKS_TASK_H

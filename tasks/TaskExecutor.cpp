@@ -1,0 +1,79 @@
+#include "tasks/TaskExecutor.h"
+
+#include "base/Exception.h"
+#include "tasks/AcrobatTask.h"
+#include "tasks/PlimoPdfTreeScan.h"
+#include "tasks/TaskLogText.h"
+
+#include <exception>
+
+#include <syslog.h>
+
+std::uint64_t TaskExecutor::msiIdleCalls = 0;
+
+namespace {
+
+constexpr std::uint64_t kScanEvery = 6;
+
+void LogFailure(const char* what, const vbs::StringBase<char>& path, const char* reason)
+{
+    const vbs::StringBase<char> where = EscapeLogText(path);
+    const vbs::StringBase<char> why = EscapeLogText(reason);
+    ::syslog(LOG_ERR, "PlimoPdf: %s%s%s: %s", what, where.empty() ? "" : " ", where.c_str(),
+             why.c_str());
+}
+
+}  // namespace
+
+TaskExecutor::TaskExecutor() = default;
+
+TaskExecutor::~TaskExecutor() = default;
+
+void TaskExecutor::Idle()
+{
+    if (msiIdleCalls >= kScanEvery) {
+        msiIdleCalls = 0;
+        try {
+            PlimoPdfTreeScan<TaskExecutor> scan(*this);
+            scan.Scan();
+        } catch (const vbs::Exception& e) {
+            LogFailure("task-folder scan failed", "", e.GetText());
+        } catch (const std::exception& e) {
+            LogFailure("task-folder scan failed", "", e.what());
+        } catch (...) {
+            LogFailure("task-folder scan failed", "", "unknown exception");
+        }
+    }
+    ++msiIdleCalls;
+}
+
+void TaskExecutor::OnNextFile(const vbs::FileString& path)
+{
+    if (!Task::IsTaskFile(path))
+        return;
+    try {
+        AcrobatTask task(path);
+        task.Execute();
+    } catch (const vbs::Exception& e) {
+        LogFailure("task file", path, e.GetText());
+    } catch (const std::exception& e) {
+        LogFailure("task file", path, e.what());
+    } catch (...) {
+        LogFailure("task file", path, "unknown exception");
+    }
+}
+
+vbs::FileString TaskExecutor::SearchPath() const
+{
+    return vbs::FileString();
+}
+
+vbs::FileString TaskExecutor::GetTaskFolder() const
+{
+    return vbs::FileString();
+}
+
+vbs::StringBase<char> TaskExecutor::SearchFileSpec() const
+{
+    return "Task*.vbc";
+}

@@ -1,0 +1,59 @@
+#include "tasks/TaskMessageHandler.h"
+
+#include "plugin/AcrobatHelper.h"
+#include "plugin/Resource.h"
+#include "sdk/PIHeaders.h"
+#include "tasks/AcrobatTask.h"
+#include "tasks/TaskLogText.h"
+
+namespace {
+
+constexpr std::int64_t kEncryptingFailed = 3505;
+constexpr std::int64_t kModifySettingsRefused = 3506;
+constexpr std::int64_t kHostError = 3601;
+constexpr unsigned long long kMsgNotProtected = 1;
+constexpr unsigned long long kMsgSettingsLocked = 24;
+
+}  // namespace
+
+TaskMessageHandler::TaskMessageHandler(std::ostringstream& log) : mLog(log), miLastError(0) {}
+
+TaskMessageHandler::~TaskMessageHandler() = default;
+
+void TaskMessageHandler::LogMessage(std::int64_t code, unsigned long long messageId,
+                                    const vbs::StringBase<char>& errorText)
+{
+    vbs::StringBase<char> text;
+    FormatMessage(text, messageId, 0, nullptr);
+    if (!errorText.empty())
+        text += "\r\n\r\n(" + EscapeLogText(errorText) + ")";
+    mLog << "ERROR " << AcrobatTask::ErrorCode(code) << ": " << text << "\r\n";
+    miLastError = code;
+}
+
+void TaskMessageHandler::ShowMsgEncrypting(const vbs::StringBase<char>& errorText)
+{
+    LogMessage(kEncryptingFailed, kMsgNotProtected, errorText);
+}
+
+void TaskMessageHandler::ShowLastError()
+{
+    const ASErrorCode code = ASGetExceptionErrorCode();
+    const vbs::StringBase<char> text =
+        AcrobatHelper::GetAcroErrorCodeAndText(static_cast<ASUns32>(code));
+    if (!text.empty())
+        mLog << "ACROBAT ERROR " << AcrobatTask::ErrorCode(kHostError) << ": " << EscapeLogText(text)
+             << "\r\n";
+    miLastError = kHostError;
+}
+
+void TaskMessageHandler::ShowMsgModifySettings(const vbs::StringBase<char>& errorText)
+{
+    LogMessage(kModifySettingsRefused, kMsgSettingsLocked, errorText);
+}
+
+void TaskMessageHandler::ShowPasswords(const SecureByteBuffer& userPassword,
+                                       const SecureByteBuffer& ownerPassword)
+{
+    mLog << "SUCCESS" << "\r\n";
+}
