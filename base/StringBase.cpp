@@ -162,9 +162,9 @@ int CompareNoCase(const StringBase<char>& a, const StringBase<char>& b)
 {
     std::string ua(a), ub(b);
     for (char& c : ua)
-        c = static_cast<char>(std::toupper(static_cast<signed char>(c)));
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (char& c : ub)
-        c = static_cast<char>(std::toupper(static_cast<signed char>(c)));
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::size_t shorter = ua.size() < ub.size() ? ua.size() : ub.size();
     const int result = shorter ? std::memcmp(ua.data(), ub.data(), shorter) : 0;
     if (result != 0)

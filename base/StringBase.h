@@ -119,7 +119,8 @@ private:
 };
 
 // Three-way case-insensitive comparison: both texts upper-cased byte by byte
-// with toupper (each byte as a signed char), compared with memcmp over the
+// with toupper (each byte as an unsigned char, so bytes of 0x80 and above
+// stay as they are), compared with memcmp over the
 // shorter length; then the shorter text comes first.
 int CompareNoCase(const StringBase<char>& a, const StringBase<char>& b);
 

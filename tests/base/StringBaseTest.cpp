@@ -234,6 +234,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompareNoCaseTest,
                                            NoCaseCase{"ab", "AB c", -1},
                                            NoCaseCase{"b", "A", 1},
                                            NoCaseCase{"", "", 0},
-                                           NoCaseCase{"", "a", -1}));
+                                           NoCaseCase{"", "a", -1},
+                                           NoCaseCase{"\xC3\xA4x", "\xC3\xA4X", 0},
+                                           NoCaseCase{"\xFF", "a", 1}));
 
 }  // namespace
