@@ -46,7 +46,8 @@ constexpr ASInt32 StdPassword_LENGTH = 32;
 enum : ASInt32 {
     StdEncryptMethodNone = 0,
     StdEncryptMethodRC4 = 2,      // RC4 (crypt filters /V2 at revision 4)
-    StdEncryptMethodAESV2 = 6     // AES-128 (crypt filter /AESV2)
+    StdEncryptMethodAESV2 = 6,    // AES-128 (crypt filter /AESV2)
+    StdEncryptMethodAESV3 = 7     // AES-256 (revision 6; read only)
 };
 
 // Security data of the "Standard" crypt handler. PDDocNewSecurityData gives

@@ -408,6 +408,22 @@ std::string FilePath(ASFile file)
     return CheckedFile(file)->path->path;
 }
 
+ASFile OpenHostFile(const std::string& path, ASFileMode mode)
+{
+    ASPathName name = NewPathName(path);
+    ASFile file = nullptr;
+    const ASErrorCode error = SupportOpenFile(&gDefaultFileSys, name, mode, &file);
+    ReleasePathName(name);
+    if (error != ASNoError)
+        Raise(error, path);
+    return file;
+}
+
+void CloseHostFile(ASFile file)
+{
+    SupportFileClose(file);
+}
+
 void InstallFileServices(HostTable& table)
 {
     HOST_SET_ENTRY(table, ASGetDefaultFileSys, &SupportGetDefaultFileSys);

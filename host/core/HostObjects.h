@@ -38,6 +38,10 @@ std::string PathText(ASPathName pathName);
 // ---- Files ---------------------------------------------------------------------
 // The path of an open file (ASFile). Raises kErrBadFile for an unknown file.
 std::string FilePath(ASFile file);
+// Opens a file by path for host code (modes of ASFileSysOpenFile); raises
+// the host error of the failure. Close with CloseHostFile.
+ASFile OpenHostFile(const std::string& path, ASFileMode mode);
+void CloseHostFile(ASFile file);
 
 // ---- Cabinets ------------------------------------------------------------------
 // Same as the ASCab calls.

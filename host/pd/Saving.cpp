@@ -1,0 +1,219 @@
+// Saving documents: a full rewrite into a temporary file beside the target,
+// then a rename; the Standard security of new security data.
+#include "host/core/HostError.h"
+#include "host/core/HostObjects.h"
+#include "host/core/Atoms.h"
+#include "host/pd/DocInternal.h"
+
+#include <qpdf/QPDFWriter.hh>
+
+#include <openssl/crypto.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace acrohost {
+
+namespace {
+
+// A password field as text: at most StdPassword_LENGTH bytes up to its zero.
+std::string PasswordText(const char (&field)[StdPassword_LENGTH + 1])
+{
+    size_t n = 0;
+    while (n < static_cast<size_t>(StdPassword_LENGTH) && field[n] != '\0')
+        ++n;
+    return std::string(field, n);
+}
+
+// Wipes a string's bytes before it goes.
+struct SecretText {
+    std::string text;
+    ~SecretText()
+    {
+        if (!text.empty())
+            OPENSSL_cleanse(&text[0], text.size());
+    }
+};
+
+qpdf_r3_print_e PrintOf(ASInt32 perms)
+{
+    if ((perms & 0x4) == 0)
+        return qpdf_r3p_none;
+    return (perms & 0x800) != 0 ? qpdf_r3p_full : qpdf_r3p_low;
+}
+
+// Applies new Standard security data to the writer. Raises for a revision,
+// method or key length this host does not write.
+void ApplyStandardSecurity(QPDFWriter& writer, const StdSecurityDataRec& data, SecretText& user, SecretText& owner)
+{
+    if (data.size != sizeof(StdSecurityDataRec))
+        Raise(kErrBadSecurityData, "record size " + std::to_string(data.size));
+    if (data.revision != 3 && data.revision != 4)
+        Raise(kErrBadRevision, "revision " + std::to_string(data.revision));
+    if (data.revision == 3 && data.encryptMethod != StdEncryptMethodRC4)
+        Raise(kErrBadMethod, "method " + std::to_string(data.encryptMethod) + " at revision 3");
+    if (data.revision == 4 && data.encryptMethod != StdEncryptMethodRC4 &&
+        data.encryptMethod != StdEncryptMethodAESV2)
+        Raise(kErrBadMethod, "method " + std::to_string(data.encryptMethod) + " at revision 4");
+    if (data.keyLength != 16)
+        Raise(kErrBadKeyLength, "key length " + std::to_string(data.keyLength));
+    user.text = data.hasUserPW ? PasswordText(data.userPW) : std::string();
+    owner.text = data.hasOwnerPW ? PasswordText(data.ownerPW) : std::string();
+    const ASInt32 p = data.perms;
+    const bool accessibility = (p & 0x200) != 0;
+    const bool extract = (p & 0x10) != 0;
+    const bool assemble = (p & 0x400) != 0;
+    const bool annotate = (p & 0x20) != 0;
+    const bool formFilling = (p & 0x100) != 0;
+    const bool modifyOther = (p & 0x8) != 0;
+    if (data.revision == 3) {
+        writer.setR3EncryptionParametersInsecure(user.text.c_str(), owner.text.c_str(), accessibility, extract,
+                                                 assemble, annotate, formFilling, modifyOther, PrintOf(p));
+    } else {
+        writer.setR4EncryptionParametersInsecure(user.text.c_str(), owner.text.c_str(), accessibility, extract,
+                                                 assemble, annotate, formFilling, modifyOther, PrintOf(p),
+                                                 data.encryptMetadata != 0,
+                                                 data.encryptMethod == StdEncryptMethodAESV2);
+    }
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+std::string HexOf(const std::string& bytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 0xF];
+    }
+    return hex;
+}
+
+}  // namespace
+
+void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
+{
+    if (doc.cos.locked)
+        Raise(kErrDocLocked, doc.cos.path);
+    if (params.fileSys != nullptr && params.fileSys != DefaultFileSys())
+        Raise(kErrBadParameter, "an unknown file system");
+    const std::string target = params.newPath != nullptr ? PathText(params.newPath) : doc.cos.path;
+    const bool copy = (params.saveFlags & PDSaveCopy) != 0;
+
+    const bool newStandard = doc.newCryptHandlerSet && doc.newCryptHandler != ASAtomNull;
+    const bool removeSecurity = doc.newCryptHandlerSet && doc.newCryptHandler == ASAtomNull;
+    if (newStandard && doc.newSecurityData == nullptr)
+        Raise(kErrBadSecurityData, "the new security handler has no security data");
+
+    // The temporary file beside the target: same folder, so the rename is atomic.
+    std::string temp = FolderOf(target) + "/.acrohost-save-XXXXXX";
+    std::vector<char> pattern(temp.begin(), temp.end());
+    pattern.push_back('\0');
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        Raise(kErrSaveFailed, target + ": " + std::strerror(errno));
+    temp = pattern.data();
+    FILE* out = ::fdopen(fd, "wb");
+    if (out == nullptr) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        Raise(kErrSaveFailed, target + ": " + std::strerror(errno));
+    }
+
+    SecretText user;
+    SecretText owner;
+    std::string key;
+    try {
+        QPDFWriter writer(*doc.cos.qpdf);
+        writer.setOutputFile(temp.c_str(), out, true);
+        out = nullptr;
+        if (newStandard)
+            ApplyStandardSecurity(writer, *doc.newSecurityData, user, owner);
+        else if (removeSecurity)
+            writer.setPreserveEncryption(false);
+        if ((params.saveFlags & PDSaveLinearized) != 0)
+            writer.setLinearization(true);
+        if (params.major > 0)
+            writer.setMinimumPDFVersion(std::to_string(params.major) + "." + std::to_string(params.minor));
+        writer.write();
+        if (!newStandard && !removeSecurity && doc.encrypted)
+            key = doc.cos.qpdf->getEncryptionKey();
+    } catch (const std::exception& e) {
+        if (out != nullptr)
+            std::fclose(out);
+        ::unlink(temp.c_str());
+        if (!key.empty())
+            OPENSSL_cleanse(&key[0], key.size());
+        Raise(kErrSaveFailed, target + ": " + e.what());
+    }
+    // Keep the target's mode when it exists; a new file gets the usual one.
+    struct stat info;
+    if (::stat(target.c_str(), &info) == 0)
+        ::chmod(temp.c_str(), info.st_mode & 07777);
+    else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(temp.c_str(), 0666 & ~mask);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        Raise(kErrSaveFailed, target + ": " + std::strerror(error));
+    }
+    if (copy)
+        return;
+
+    // The document is now the saved file: read it again, with the password
+    // or the key that opens it, and keep every Cos handle.
+    const std::string permanentId = doc.permanentId;
+    bool needsPassword = false;
+    bool repaired = false;
+    try {
+        if (newStandard) {
+            const std::string& password = !owner.text.empty() ? owner.text : user.text;
+            LoadCos(doc.cos, target, password.c_str(), false, true, needsPassword, repaired);
+        } else if (!key.empty()) {
+            SecretText hex;
+            hex.text = HexOf(key);
+            LoadCos(doc.cos, target, hex.text.c_str(), true, true, needsPassword, repaired);
+        } else {
+            LoadCos(doc.cos, target, "", false, true, needsPassword, repaired);
+        }
+    } catch (...) {
+        if (!key.empty())
+            OPENSSL_cleanse(&key[0], key.size());
+        throw;
+    }
+    if (!key.empty())
+        OPENSSL_cleanse(&key[0], key.size());
+    if (needsPassword)
+        Raise(kErrSaveFailed, target + ": the saved file does not open again");
+    if (newStandard)
+        doc.openedWith = doc.cos.qpdf->ownerPasswordMatched() ? OpenedWith::OwnerPassword : OpenedWith::UserPassword;
+    else if (removeSecurity)
+        doc.openedWith = OpenedWith::NoPassword;
+    doc.permanentId = permanentId;
+    RebindArena(doc.cos);
+    ReadSecurityState(doc);
+    if (doc.newSecurityData != nullptr) {
+        OPENSSL_cleanse(doc.newSecurityData, sizeof(StdSecurityDataRec));
+        std::free(doc.newSecurityData);
+        doc.newSecurityData = nullptr;
+    }
+    doc.newCryptHandlerSet = false;
+    doc.newCryptHandler = ASAtomNull;
+    doc.flags &= ~(PDDocNeedsSave | PDDocRequiresFullSave | PDDocIsModified);
+}
+
+}  // namespace acrohost

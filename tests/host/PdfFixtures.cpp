@@ -1,0 +1,133 @@
+#include "PdfFixtures.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+namespace hostfixtures {
+
+std::string MinimalPdfWithoutId()
+{
+    std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+        "<< /Length 20 >>\nstream\n0 0 m 100 100 l S\n\nendstream",
+    };
+    std::string pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof(line), "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+namespace {
+
+void RunQpdf(const std::vector<std::string>& argv)
+{
+    const testsupport::CommandResult result = testsupport::RunCommand(argv);
+    // qpdf exits 3 for warnings, which still produce the file.
+    if (result.exitCode != 0 && result.exitCode != 3)
+        ADD_FAILURE() << "qpdf failed (" << result.exitCode << "): " << result.err;
+}
+
+}  // namespace
+
+std::string MakeFixture(const std::string& folder, const std::string& name, Fixture kind)
+{
+    const std::string path = folder + "/" + name;
+    const std::string plain = folder + "/.plain-" + name;
+    testsupport::WriteFile(plain, MinimalPdfWithoutId());
+    switch (kind) {
+    case Fixture::NoId:
+        testsupport::WriteFile(path, MinimalPdfWithoutId());
+        break;
+    case Fixture::ClassicXref:
+        RunQpdf({"qpdf", "--object-streams=disable", plain, path});
+        break;
+    case Fixture::ObjectStreams:
+        RunQpdf({"qpdf", "--object-streams=generate", plain, path});
+        break;
+    case Fixture::R2:
+        RunQpdf({"qpdf", "--allow-weak-crypto", "--encrypt", "user2", "owner2", "40", "--", plain, path});
+        break;
+    case Fixture::R3:
+        RunQpdf({"qpdf", "--allow-weak-crypto", "--encrypt", "user3", "owner3", "128", "--use-aes=n",
+                 "--print=low", "--modify=none", "--extract=n", "--", plain, path});
+        break;
+    case Fixture::R4:
+        RunQpdf({"qpdf", "--encrypt", "user4", "owner4", "128", "--use-aes=y", "--", plain, path});
+        break;
+    case Fixture::R6:
+        RunQpdf({"qpdf", "--encrypt", "user6", "owner6", "256", "--", plain, path});
+        break;
+    case Fixture::BadXref: {
+        std::string pdf = MinimalPdfWithoutId();
+        const size_t at = pdf.rfind("startxref\n") + 10;
+        pdf.replace(at, pdf.find('\n', at) - at, "17");
+        testsupport::WriteFile(path, pdf);
+        break;
+    }
+    case Fixture::Truncated:
+        testsupport::WriteFile(path, MinimalPdfWithoutId().substr(0, 40));
+        break;
+    case Fixture::NotPdf:
+        testsupport::WriteFile(path, "This is no PDF document.\n");
+        break;
+    }
+    std::remove(plain.c_str());
+    return path;
+}
+
+std::string ShowEncryption(const std::string& path, const std::string& password, int& exitCode)
+{
+    std::vector<std::string> argv{"qpdf", "--show-encryption"};
+    if (!password.empty())
+        argv.push_back("--password=" + password);
+    argv.push_back(path);
+    const testsupport::CommandResult result = testsupport::RunCommand(argv);
+    exitCode = result.exitCode;
+    return result.out + result.err;
+}
+
+std::string ValueOf(const std::string& output, const std::string& key)
+{
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, key.size(), key) != 0)
+            continue;
+        std::string rest = line.substr(key.size());
+        const size_t start = rest.find_first_not_of(" \t:=");
+        if (start == std::string::npos)
+            return std::string();
+        rest = rest.substr(start);
+        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\r'))
+            rest.pop_back();
+        return rest;
+    }
+    return std::string();
+}
+
+long long PermissionsOf(const std::string& showEncryption)
+{
+    const std::string value = ValueOf(showEncryption, "P =");
+    return value.empty() ? 0 : std::stoll(value);
+}
+
+}  // namespace hostfixtures
