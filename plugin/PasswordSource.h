@@ -24,9 +24,9 @@ class SecureByteBuffer;
 // Every operation answers success, or failure with a reason text that names
 // what is wrong and where (the key file's path, never its content). No key or
 // password is written to a log, a file (other than the key file), a message or
-// the terminal; every buffer that held one is wiped. Host main thread only;
-// host errors are not raised from here (the source asks the host only for the
-// document's identifier and turns a host error into a failure).
+// the terminal; every buffer that held one is wiped. Host main thread only.
+// The source asks the host only for the document's identifier; a host error
+// there passes to the caller's host exception frame.
 class PasswordSource {
 public:
     enum class Kind {
