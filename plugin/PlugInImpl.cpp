@@ -5,12 +5,16 @@
 #include "plugin/PlimoSettings.h"
 #include "plugin/PlugIn.h"
 #include "sdk/PIHeaders.h"
+#include "tasks/TaskExecutor.h"
 
 #include <cstring>
 
-PlugInImpl::PlugInImpl() = default;
+PlugInImpl::PlugInImpl() : mpTaskExecutor(new TaskExecutor) {}
 
-PlugInImpl::~PlugInImpl() = default;
+PlugInImpl::~PlugInImpl()
+{
+    delete mpTaskExecutor;
+}
 
 void PlugInImpl::Start() {}
 
@@ -32,7 +36,7 @@ void PlugInImpl::DidClose(PDDoc document)
 
 void PlugInImpl::Idle()
 {
-    // Runs the task-folder poll (to come).
+    mpTaskExecutor->Idle();
 }
 
 void PlugInImpl::SaveEncrypted()

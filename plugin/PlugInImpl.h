@@ -6,6 +6,7 @@
 #include "sdk/ASTypes.h"
 
 class PlimoSettings;
+class TaskExecutor;
 
 // Owned by PlugIn; lives from load to process exit. Main thread only.
 class PlugInImpl {
@@ -24,7 +25,7 @@ public:
     void DidOpen(PDDoc document);
     // A document the host closed.
     void DidClose(PDDoc document);
-    // The host is idle.
+    // The host is idle: the task-folder poll (TaskExecutor::Idle).
     void Idle();
     // The "Save encrypted document" operation on the active document.
     void SaveEncrypted();
@@ -44,6 +45,7 @@ public:
 
 private:
     Authorizer mAuthorizer;
+    TaskExecutor* mpTaskExecutor;  // owned
 };
 
 #endif  // PLUGIN_PLUGINIMPL_H

@@ -1,0 +1,609 @@
+// Task files carried out by the plug-in inside the stand-in host (acrohost
+// run with idle rounds), every protected file checked with qpdf and pdfinfo
+// under the user password derived independently (openssl) from the key file
+// and the document's identifier.
+#include "TestSupport.h"
+#include "../base/ScopedCurrentFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using testsupport::CommandResult;
+using testsupport::ReadFile;
+using testsupport::RealPath;
+using testsupport::RunCommand;
+using testsupport::ScopedCurrentFolder;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+const char kKeyHex[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f000112233445566778899aabbccddeeff";
+
+const char kHeader[] =
+    "[VEXAMONT Control File]\n"
+    "Guid={00000000-0000-1100-8000-0000C06B5161}\n"
+    "Description=VEXA Plimo Pdf Task File\n"
+    "Version=1.00\n"
+    "Encoding=UTF-8\n\n";
+
+// A task request of version 11.15 with the given parameter lines.
+std::string Request(const std::vector<std::string>& parameters)
+{
+    std::string text = std::string(kHeader) + "[Task]\nState=Request\nMajorVersion=11\nMinorVersion=15\n\n[Parameter]\n";
+    for (const std::string& line : parameters)
+        text += line + "\n";
+    return text;
+}
+
+// The topics of an ini text with their non-empty lines, in file order.
+using Topics = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+Topics ParseTopics(const std::string& text)
+{
+    Topics topics;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (line[0] == '[' && line.back() == ']')
+            topics.emplace_back(line.substr(1, line.size() - 2), std::vector<std::string>());
+        else if (!topics.empty())
+            topics.back().second.push_back(line);
+    }
+    return topics;
+}
+
+const std::vector<std::string>* FindTopic(const Topics& topics, const std::string& name)
+{
+    for (const auto& topic : topics)
+        if (topic.first == name)
+            return &topic.second;
+    return nullptr;
+}
+
+// The value of `key` in `topic`; "<none>" when the topic or key is absent.
+std::string Value(const Topics& topics, const std::string& topic, const std::string& key)
+{
+    const std::vector<std::string>* lines = FindTopic(topics, topic);
+    if (!lines)
+        return "<none>";
+    for (const std::string& line : *lines)
+        if (line.compare(0, key.size() + 1, key + "=") == 0)
+            return line.substr(key.size() + 1);
+    return "<none>";
+}
+
+std::string FromHex(const std::string& hex)
+{
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+std::string Field(const std::string& text, const std::string& pattern)
+{
+    std::smatch match;
+    if (std::regex_search(text, match, std::regex(pattern)))
+        return match[1].str();
+    return std::string();
+}
+
+// Element 0 of the file's /ID, by qpdf.
+std::string DocumentId(const std::string& pdf)
+{
+    return FromHex(Field(RunCommand({"qpdf", "--show-object=trailer", pdf}).out, "/ID \\[ <([0-9a-fA-F]+)>"));
+}
+
+// The user password for a document identifier: the first 32 characters of
+// base64url(HMAC-SHA-256(key, "user" 0 id)), the MAC by the openssl command.
+std::string UserPassword(const std::string& id, const TempDir& dir)
+{
+    const std::string input = dir.File("hmac-input.bin");
+    WriteFile(input, std::string("user") + std::string(1, '\0') + id);
+    const CommandResult mac = RunCommand(
+        {"openssl", "mac", "-digest", "SHA256", "-macopt", std::string("hexkey:") + kKeyHex, "-in", input, "HMAC"});
+    std::string hex;
+    for (char c : mac.out)
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            hex += c;
+    const std::string bytes = FromHex(hex);
+    if (bytes.size() < 24)
+        return std::string();
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    for (std::size_t i = 0; i < 24; i += 3) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+        for (int shift = 18; shift >= 0; shift -= 6)
+            out += kAlphabet[(v >> shift) & 63];
+    }
+    return out;
+}
+
+// A PDF of `pages` pages with its own /ID, made by qpdf from PDF text.
+void MakePdf(const std::string& path, int pages, const TempDir& dir)
+{
+    std::string kids;
+    std::string objects;
+    for (int i = 0; i < pages; ++i) {
+        const int page = 4 + 2 * i;
+        kids += std::to_string(page) + " 0 R ";
+        const std::string content = "BT /F1 18 Tf 72 720 Td (Page " + std::to_string(i + 1) + ") Tj ET";
+        objects += std::to_string(page) + " 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                   std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >> endobj\n" +
+                   std::to_string(page + 1) + " 0 obj << /Length " + std::to_string(content.size()) +
+                   " >> stream\n" + content + "\nendstream endobj\n";
+    }
+    const std::string text = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                             "2 0 obj << /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
+                             " >> endobj\n3 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> endobj\n" +
+                             objects + "trailer << /Size " + std::to_string(4 + 2 * pages) + " /Root 1 0 R >>\n%%EOF\n";
+    const std::string raw = dir.File("raw.pdf");
+    WriteFile(raw, text);
+    RunCommand({"qpdf", raw, path});
+}
+
+// What a protected file shows under its derived user password.
+struct Protection {
+    bool needsPassword = false;
+    bool opensWithUserPassword = false;
+    int revision = 0;
+    std::string method;         // "RC4" or "AESv2"
+    std::uint32_t permissions = 0;  // the user permission bits of /P
+    bool pdfinfoOpens = false;
+};
+
+Protection Inspect(const std::string& output, const std::string& input, const TempDir& dir)
+{
+    Protection p;
+    p.needsPassword = RunCommand({"qpdf", "--requires-password", output}).exitCode == 0;
+    const std::string password = UserPassword(DocumentId(input), dir);
+    const CommandResult shown = RunCommand({"qpdf", "--password=" + password, "--show-encryption", output});
+    p.opensWithUserPassword = shown.out.find("Supplied password is user password") != std::string::npos;
+    const std::string r = Field(shown.out, "R = (\\d+)");
+    p.revision = r.empty() ? 0 : std::stoi(r);
+    p.method = Field(shown.out, "stream encryption method: (\\S+)");
+    const std::string bits = Field(shown.out, "P = (-?\\d+)");
+    p.permissions = bits.empty() ? 0 : static_cast<std::uint32_t>(std::stol(bits)) & 0xF3Cu;
+    p.pdfinfoOpens = RunCommand({"pdfinfo", "-upw", password, output}).exitCode == 0;
+    return p;
+}
+
+// One work folder with a temporary configuration and key file; tasks run
+// through acrohost in that folder.
+class TaskFileE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mWork = RealPath(mDir.Path());
+        ::mkdir(mConfig.File("PlimoPdf").c_str(), 0700);
+        WriteFile(mConfig.File("PlimoPdf/password.key"), std::string(kKeyHex) + "\n");
+        ::chmod(mConfig.File("PlimoPdf/password.key").c_str(), 0600);
+        ::mkdir(Path("in").c_str(), 0700);
+        ::mkdir(Path("out").c_str(), 0700);
+    }
+
+    std::string Path(const std::string& name) const { return mWork + "/" + name; }
+
+    // Runs acrohost with `rounds` idle rounds in the work folder.
+    CommandResult RunHost(int rounds)
+    {
+        const std::string script = mScripts.File("script.txt");
+        WriteFile(script, "idle " + std::to_string(rounds) + "\n");
+        ScopedEnv config("XDG_CONFIG_HOME", mConfig.Path().c_str());
+        ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
+        ScopedCurrentFolder here(mWork);
+        return RunCommand({PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "run", script});
+    }
+
+    Topics RunTask(const std::string& text, const std::string& name = "Task1.vbc")
+    {
+        WriteFile(Path(name), text);
+        const CommandResult result = RunHost(7);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return ParseTopics(ReadFile(Path(name)));
+    }
+
+    void ExpectProtected(const std::string& output, const std::string& input, int revision,
+                         const std::string& method, std::uint32_t permissions)
+    {
+        ASSERT_TRUE(testsupport::FileExists(output)) << output;
+        const Protection p = Inspect(output, input, mScripts);
+        EXPECT_TRUE(p.needsPassword) << output;
+        EXPECT_TRUE(p.opensWithUserPassword) << output;
+        EXPECT_TRUE(p.pdfinfoOpens) << output;
+        EXPECT_EQ(p.revision, revision) << output;
+        EXPECT_EQ(p.method, method) << output;
+        EXPECT_EQ(p.permissions, permissions) << output;
+    }
+
+    TempDir mDir;
+    TempDir mConfig;
+    TempDir mScripts;
+    std::string mWork;
+};
+
+struct LevelCase {
+    const char* name;
+    const char* comp;       // the "comp" line, empty for none
+    const char* perm;       // the "perm" line, empty for none
+    int revision;
+    const char* method;     // qpdf names no method for revision 3 (always RC4)
+    std::uint32_t permissions;  // the bits of the tokens
+};
+
+// The /P bits that qpdf shows for `bits` (0x200 is always set at revision 4;
+// the reserved bits are left out).
+std::uint32_t ShownBits(std::uint32_t bits, int revision)
+{
+    return (bits | (revision >= 4 ? 0x200u : 0u)) & 0xF3Cu;
+}
+
+class TaskLevelTest : public TaskFileE2ETest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(TaskLevelTest, ProtectsOneFileWithTheLevelAndPermissions)
+{
+    const LevelCase& c = GetParam();
+    MakePdf(Path("in/doc.pdf"), 3, mScripts);
+    std::vector<std::string> parameters = {"i=" + Path("in/doc.pdf"), "o=" + Path("out/doc.pdf")};
+    if (*c.comp)
+        parameters.push_back(c.comp);
+    if (*c.perm)
+        parameters.push_back(c.perm);
+    const Topics topics = RunTask(Request(parameters));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Finished");
+    EXPECT_EQ(Value(topics, "Task", "NumberOfProcessedDocuments"), "1");
+    EXPECT_EQ(Value(topics, "Permissions", "DocumentsAreEncryptable"), "1");
+    EXPECT_EQ(*FindTopic(topics, "Log"),
+              (std::vector<std::string>{"* Processing file: " + Path("in/doc.pdf"), "SUCCESS"}));
+    ExpectProtected(Path("out/doc.pdf"), Path("in/doc.pdf"), c.revision, c.method,
+                    ShownBits(c.permissions, c.revision));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, TaskLevelTest,
+    ::testing::Values(LevelCase{"Default7", "", "perm=PRINT_LOW,COPY", 4, "AESv2", 0x14},
+                      LevelCase{"Level6", "comp=6", "perm=EDIT_INSERT|EDIT_COMMENT", 4, "RC4", 0x560},
+                      LevelCase{"Level5", "comp=5", "perm=PRINT_HIGH", 3, "", 0x804},
+                      LevelCase{"Level7AllTokens", "comp=7",
+                                "perm=PRINT_LOW;PRINT_HIGH:EDIT_INSERT EDIT_FILLANDSIGN\tEDIT_COMMENT|EDIT_ANY,COPY|ACCESSIBILITY",
+                                4, "AESv2", 0xF7C},
+                      // A key in other letter case reads as absent: level 7.
+                      LevelCase{"CapitalKeyIgnored", "Comp=6", "perm=", 4, "AESv2", 0}),
+    [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TaskFileE2ETest, WildcardInputIntoAFolderProtectsEveryMatch)
+{
+    MakePdf(Path("in/a.pdf"), 2, mScripts);
+    MakePdf(Path("in/b=1.pdf"), 2, mScripts);
+    WriteFile(Path("in/notes.txt"), "not matched\n");
+    const Topics topics = RunTask(Request({"i=" + Path("in/*.pdf"), "o=" + Path("out"), "perm=COPY"}));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Finished");
+    EXPECT_EQ(Value(topics, "Task", "NumberOfProcessedDocuments"), "2");
+    // The "=" of a path stays in the log line.
+    EXPECT_EQ(*FindTopic(topics, "Log"),
+              (std::vector<std::string>{"* Processing file: " + Path("in/a.pdf"), "SUCCESS",
+                                        "* Processing file: " + Path("in/b=1.pdf"), "SUCCESS"}));
+    ExpectProtected(Path("out/a.pdf"), Path("in/a.pdf"), 4, "AESv2", 0x210);
+    ExpectProtected(Path("out/b=1.pdf"), Path("in/b=1.pdf"), 4, "AESv2", 0x210);
+}
+
+TEST_F(TaskFileE2ETest, WildcardThatMatchesNothingFinishesWithoutDocuments)
+{
+    const Topics topics = RunTask(Request({"i=" + Path("in/*.pdf"), "o=" + Path("out")}));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Finished");
+    EXPECT_EQ(Value(topics, "Task", "NumberOfProcessedDocuments"), "0");
+    EXPECT_EQ(Value(topics, "Permissions", "DocumentsAreEncryptable"), "1");
+}
+
+TEST_F(TaskFileE2ETest, WildcardIntoAFileIsRefused)
+{
+    MakePdf(Path("in/a.pdf"), 1, mScripts);
+    const Topics topics = RunTask(Request({"i=" + Path("in/*.pdf"), "o=" + Path("out/x.pdf")}));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    EXPECT_EQ(Value(topics, "Task", "LastError"), "3503");
+    EXPECT_EQ(Value(topics, "Task", "NumberOfProcessedDocuments"), "0");
+    EXPECT_FALSE(testsupport::FileExists(Path("out/x.pdf")));
+}
+
+TEST_F(TaskFileE2ETest, ThreeFilesOfWhichTheSecondDoesNotOpen)
+{
+    MakePdf(Path("in/a.pdf"), 2, mScripts);
+    WriteFile(Path("in/b.pdf"), "this is no PDF\n");
+    MakePdf(Path("in/c.pdf"), 2, mScripts);
+    const Topics topics = RunTask(Request({"i=" + Path("in/?.pdf"), "o=" + Path("out")}));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    const std::string lastError = Value(topics, "Task", "LastError");
+    EXPECT_TRUE(lastError == "3508" || lastError == "3601") << lastError;
+    EXPECT_EQ(Value(topics, "Task", "NumberOfProcessedDocuments"), "2");
+    EXPECT_EQ(Value(topics, "Permissions", "DocumentsAreEncryptable"), "0");
+    ExpectProtected(Path("out/a.pdf"), Path("in/a.pdf"), 4, "AESv2", 0x200);
+    ExpectProtected(Path("out/c.pdf"), Path("in/c.pdf"), 4, "AESv2", 0x200);
+    EXPECT_FALSE(testsupport::FileExists(Path("out/b.pdf")));
+}
+
+struct RefusedCase {
+    const char* name;
+    std::vector<std::string> parameters;
+    const char* lastError;
+    const char* logLine;
+};
+
+class TaskRefusedTest : public TaskFileE2ETest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(TaskRefusedTest, RefusedParametersTouchNoDocument)
+{
+    const RefusedCase& c = GetParam();
+    MakePdf(Path("in/doc.pdf"), 1, mScripts);
+    std::vector<std::string> parameters = {"i=" + Path("in/doc.pdf"), "o=" + Path("out/doc.pdf")};
+    parameters.insert(parameters.begin(), c.parameters.begin(), c.parameters.end());
+    const Topics topics = RunTask(Request(parameters));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    EXPECT_EQ(Value(topics, "Task", "LastError"), c.lastError);
+    EXPECT_EQ(Value(topics, "Task", "Error"), "<none>");
+    EXPECT_EQ(Value(topics, "Task", "NumberOfProcessedDocuments"), "0");
+    EXPECT_EQ(Value(topics, "Permissions", "DocumentsAreEncryptable"), "0");
+    ASSERT_NE(FindTopic(topics, "Log"), nullptr);
+    EXPECT_EQ(FindTopic(topics, "Log")->front(), c.logLine);
+    EXPECT_FALSE(testsupport::FileExists(Path("out/doc.pdf")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, TaskRefusedTest,
+    ::testing::Values(
+        RefusedCase{"UnknownBeforeValidPerm", {"zzz=1", "perm=COPY"}, "3508", "ERROR (3508) :Unkown parameter: zzz"},
+        // The store drops the blank at the end of the line.
+        RefusedCase{"EmptyTokenBetweenSeparators", {"perm=PRINT_LOW, COPY"}, "3507", "ERROR (3507) : Unkown permission:"},
+        RefusedCase{"LowerCaseToken", {"perm=copy"}, "3507", "ERROR (3507) : Unkown permission: copy"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TaskFileE2ETest, MissingInputFileIsReported)
+{
+    const Topics topics = RunTask(Request({"i=" + Path("in/none.pdf"), "o=" + Path("out/none.pdf")}));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    EXPECT_EQ(Value(topics, "Task", "LastError"), "3502");
+    EXPECT_EQ(FindTopic(topics, "Log")->front(), "ERROR (3502): File not found: " + Path("in/none.pdf"));
+}
+
+struct VersionCase {
+    const char* major;   // empty: no MajorVersion key
+    const char* minor;
+    const char* state;
+    const char* lastError;
+    const char* errorPart;  // a part of "Error", empty when none is expected
+};
+
+class TaskVersionTest : public TaskFileE2ETest, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(TaskVersionTest, RequestVersionIsChecked)
+{
+    const VersionCase& c = GetParam();
+    MakePdf(Path("in/doc.pdf"), 1, mScripts);
+    std::string text = std::string(kHeader) + "[Task]\nState=Request\n";
+    if (*c.major)
+        text += std::string("MajorVersion=") + c.major + "\n";
+    text += std::string("MinorVersion=") + c.minor + "\n\n[Parameter]\ni=" + Path("in/doc.pdf") + "\no=" +
+            Path("out/doc.pdf") + "\n";
+    const Topics topics = RunTask(text);
+    EXPECT_EQ(Value(topics, "Task", "State"), c.state);
+    EXPECT_EQ(Value(topics, "Task", "LastError"), c.lastError);
+    if (*c.errorPart) {
+        EXPECT_NE(Value(topics, "Task", "Error").find(c.errorPart), std::string::npos)
+            << Value(topics, "Task", "Error");
+        // Nothing of the work: no log, counters or permission keys.
+        EXPECT_EQ(FindTopic(topics, "Log"), nullptr);
+        EXPECT_EQ(FindTopic(topics, "Permissions"), nullptr);
+        EXPECT_EQ(Value(topics, "Task", "NumberOfProcessedDocuments"), "<none>");
+        EXPECT_FALSE(testsupport::FileExists(Path("out/doc.pdf")));
+    } else {
+        ExpectProtected(Path("out/doc.pdf"), Path("in/doc.pdf"), 4, "AESv2", 0x200);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, TaskVersionTest,
+    ::testing::Values(
+        VersionCase{"11", "15", "Finished", "<none>", ""},
+        VersionCase{"10", "99", "Finished", "<none>", ""},
+        VersionCase{"11", "16", "Error", "3509",
+                    "does not support task requests from a newer PlimoPdfCmd version. (Plimo DPF Plugin version is 11.15)"},
+        VersionCase{"12", "0", "Error", "3509", "3509, Current PlimoPdf Acrobat plugin"},
+        VersionCase{"", "15", "Error", "3500", "\"MajorVersion\""}));
+
+TEST_F(TaskFileE2ETest, MissingMajorVersionNamesFileTopicAndKey)
+{
+    const Topics topics = RunTask(std::string(kHeader) + "[Task]\nState=Request\nMinorVersion=1\n");
+    const std::string error = Value(topics, "Task", "Error");
+    EXPECT_NE(error.find("\"Task1.vbc\""), std::string::npos) << error;
+    EXPECT_NE(error.find("[Task]"), std::string::npos) << error;
+    EXPECT_NE(error.find("\"MajorVersion\""), std::string::npos) << error;
+}
+
+TEST_F(TaskFileE2ETest, FilesInOtherStatesAreLeftAsTheyAre)
+{
+    const std::vector<std::string> texts = {
+        std::string(kHeader) + "[Task]\nState=request\nMajorVersion=11\nMinorVersion=15\n",
+        std::string(kHeader) + "[Task]\nState=Finished\nMajorVersion=11\nMinorVersion=15\n",
+        std::string(kHeader) + "[Task]\nMajorVersion=11\nMinorVersion=15\n",
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        WriteFile(Path("Task" + std::to_string(i) + ".vbc"), texts[i] + "  ; kept as written\n\n\n");
+    EXPECT_EQ(RunHost(13).exitCode, 0);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(ReadFile(Path("Task" + std::to_string(i) + ".vbc")), texts[i] + "  ; kept as written\n\n\n");
+}
+
+// The keys of a permission report in their order.
+std::vector<std::string> PermissionKeys()
+{
+    const std::vector<std::pair<std::string, std::vector<std::string>>> table = {
+        {"Doc", {"All", "modify", "Copy", "Access", "Select", "Open", "Secure", "High Res Print", "Low Res Print",
+                 "Full Save", "Import", "Export", "Any"}},
+        {"Page", {"All", "Create", "Delete", "Copy", "Rotate", "Crop", "Insert", "Replace", "Reorder", "Modify", "Any"}},
+        {"Link", {"All", "Create", "Delete", "Modify", "Export", "Any"}},
+        {"Bookmark", {"All", "Create", "Delete", "Modify", "Export", "Any"}},
+        {"Thumbnail", {"All", "Create", "Delete", "Export", "Any"}},
+        {"Annot", {"All", "Create", "Delete", "Modify", "Summarize", "Import", "Export", "Copy", "Online",
+                   "Summary View", "Any"}},
+        {"Form", {"All", "Create", "Delete", "Modify", "Fill In", "Import", "Export", "Submit Standalone",
+                  "Barcode Plain Text", "Spawn Template", "Online", "Any"}},
+        {"Signature", {"All", "Create", "Delete", "Modify", "Fill In", "Any"}},
+        {"EmbeddedFlies", {"All", "Create", "Delete", "Modify", "Import", "Export", "Any"}},
+    };
+    std::vector<std::string> keys;
+    for (const auto& object : table)
+        for (const std::string& operation : object.second)
+            keys.push_back(object.first + "." + operation);
+    return keys;
+}
+
+TEST_F(TaskFileE2ETest, PermissionReportListsEveryRequestInTableOrder)
+{
+    MakePdf(Path("in/open.pdf"), 1, mScripts);
+    WriteFile(Path("in/broken.pdf"), "no PDF\n");
+    const Topics topics = RunTask(Request({"i=" + Path("in/*.pdf"), "readpermissions=1"}));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    EXPECT_EQ(Value(topics, "Task", "NumberOfProcessedDocuments"), "1");
+    EXPECT_EQ(Value(topics, "Permissions", "DocumentsAreEncryptable"), "0");
+
+    const std::vector<std::string>* report = FindTopic(topics, "Permissions " + Path("in/open.pdf"));
+    ASSERT_NE(report, nullptr);
+    ASSERT_EQ(report->size(), 78u);
+    EXPECT_EQ(report->front(), "DocumentIsEncryptable=1");
+    const std::vector<std::string> keys = PermissionKeys();
+    ASSERT_EQ(keys.size(), 77u);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string& line = (*report)[i + 1];
+        EXPECT_EQ(line.substr(0, line.find('=')), keys[i]);
+    }
+    EXPECT_EQ(Value(topics, "Permissions " + Path("in/open.pdf"), "Doc.modify"), "Yes");
+
+    const std::vector<std::string>* failed = FindTopic(topics, "Permissions " + Path("in/broken.pdf"));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->size(), 2u);
+    EXPECT_EQ(Value(topics, "Permissions " + Path("in/broken.pdf"), "DocumentIsEncryptable"), "0");
+    EXPECT_NE(Value(topics, "Permissions " + Path("in/broken.pdf"), "AcrobatError"), "<none>");
+}
+
+TEST_F(TaskFileE2ETest, TasksRunInNameOrderAndCountDocumentsSinceLoading)
+{
+    MakePdf(Path("in/a.pdf"), 1, mScripts);
+    ::mkdir(Path("in2").c_str(), 0700);
+    MakePdf(Path("in2/b.pdf"), 1, mScripts);
+    MakePdf(Path("in2/c.pdf"), 1, mScripts);
+    ::mkdir(Path("sub").c_str(), 0700);
+    WriteFile(Path("TaskA.vbc"), Request({"i=" + Path("in2/*.pdf"), "o=" + Path("out")}));
+    WriteFile(Path("Task1.vbc"), Request({"i=" + Path("in/a.pdf"), "o=" + Path("out/a.pdf")}));
+    WriteFile(Path("sub/Task2.vbc"), Request({"i=" + Path("in/a.pdf"), "o=" + Path("out/sub.pdf")}));
+    const std::string subText = ReadFile(Path("sub/Task2.vbc"));
+
+    // Idle calls 1 to 6 scan nothing.
+    EXPECT_EQ(RunHost(6).exitCode, 0);
+    EXPECT_EQ(Value(ParseTopics(ReadFile(Path("Task1.vbc"))), "Task", "State"), "Request");
+
+    EXPECT_EQ(RunHost(7).exitCode, 0);
+    const Topics first = ParseTopics(ReadFile(Path("Task1.vbc")));
+    const Topics second = ParseTopics(ReadFile(Path("TaskA.vbc")));
+    EXPECT_EQ(Value(first, "Task", "WholeNumberOfProcessedDocuments"), "1");
+    EXPECT_EQ(Value(second, "Task", "NumberOfProcessedDocuments"), "2");
+    EXPECT_EQ(Value(second, "Task", "WholeNumberOfProcessedDocuments"), "3");
+    EXPECT_EQ(ReadFile(Path("sub/Task2.vbc")), subText);
+    EXPECT_FALSE(testsupport::FileExists(Path("out/sub.pdf")));
+}
+
+TEST_F(TaskFileE2ETest, TaskDotVbcMatches)
+{
+    MakePdf(Path("in/a.pdf"), 1, mScripts);
+    const Topics topics = RunTask(Request({"i=" + Path("in/a.pdf"), "o=" + Path("out/a.pdf")}), "Task.vbc");
+    EXPECT_EQ(Value(topics, "Task", "State"), "Finished");
+}
+
+// ---- Files that are not task files --------------------------------------------
+
+TEST_F(TaskFileE2ETest, LinksAndFifosAreNeitherOpenedNorWritten)
+{
+    MakePdf(Path("in/a.pdf"), 1, mScripts);
+    const std::string target = mScripts.File("elsewhere.vbc");
+    const std::string request = Request({"i=" + Path("in/a.pdf"), "o=" + Path("out/a.pdf")});
+    WriteFile(target, request);
+    ASSERT_EQ(::symlink(target.c_str(), Path("Task1.vbc").c_str()), 0);
+    ASSERT_EQ(::mkfifo(Path("Task2.vbc").c_str(), 0600), 0);
+
+    EXPECT_EQ(RunHost(7).exitCode, 0);
+    EXPECT_EQ(ReadFile(target), request);
+    struct stat st;
+    ASSERT_EQ(::lstat(Path("Task1.vbc").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::lstat(Path("Task2.vbc").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(testsupport::FileExists(Path("out/a.pdf")));
+}
+
+TEST_F(TaskFileE2ETest, FileOfAnotherTypeGetsOnlyTheErrorState)
+{
+    const std::string text =
+        "[VEXAMONT Control File]\nGuid={00000000-0000-1100-8000-0000C06B5199}\n\n"
+        "; notes of another program\n[Other]\nkey=value with = sign\nplain line\n\n"
+        "[Task]\nState=Request\nMajorVersion=11\nMinorVersion=15\n";
+    const Topics topics = RunTask(text);
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    EXPECT_EQ(Value(topics, "Task", "LastError"), "3500");
+    EXPECT_NE(Value(topics, "Task", "Error").find("bad file type GUID"), std::string::npos);
+    // Everything else stays as it was.
+    const Topics before = ParseTopics(text);
+    EXPECT_EQ(FindTopic(topics, "VEXAMONT Control File")->size(), 2u);
+    EXPECT_EQ(*FindTopic(topics, "VEXAMONT Control File"), *FindTopic(before, "VEXAMONT Control File"));
+    EXPECT_EQ(*FindTopic(topics, "Other"), *FindTopic(before, "Other"));
+    EXPECT_EQ(topics.size(), 3u);
+    EXPECT_EQ(FindTopic(topics, "Task")->size(), 5u);
+}
+
+TEST_F(TaskFileE2ETest, FileThatCannotBeLoadedIsNeverWritten)
+{
+    // Larger than the settings store loads (a sparse file): loading fails,
+    // so nothing may be written over it.
+    const std::string path = Path("Task1.vbc");
+    WriteFile(path, "[Task]\nState=Request\n");
+    ASSERT_EQ(::truncate(path.c_str(), (off_t(1) << 30) + 4096), 0);
+    EXPECT_EQ(RunHost(7).exitCode, 0);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, (off_t(1) << 30) + 4096);
+    std::string head(21, '\0');
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fread(&head[0], 1, head.size(), file), head.size());
+    std::fclose(file);
+    EXPECT_EQ(head, "[Task]\nState=Request\n");
+}
+
+TEST_F(TaskFileE2ETest, LineBreaksOfQuotedTextsAddNoLinesOrTopics)
+{
+    const std::string name = "x\n[Task]\nState=Finished\n.pdf";
+    WriteFile(Path("in/" + name), "no PDF\n");
+    const Topics topics = RunTask(Request({"i=" + Path("in/x*.pdf"), "o=" + Path("out")}));
+    std::vector<std::string> names;
+    for (const auto& topic : topics)
+        names.push_back(topic.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"VEXAMONT Control File", "Task", "Parameter", "Log", "Permissions"}));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    const std::vector<std::string>& log = *FindTopic(topics, "Log");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "* Processing file: " + Path("in/") + "x\\n[Task]\\nState=Finished\\n.pdf");
+}
+
+}  // namespace
