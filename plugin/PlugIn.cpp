@@ -8,6 +8,8 @@
 #include "sdk/PIHeaders.h"
 #include "ui/DialogFactory.h"
 
+#include <cstdlib>
+
 #include <syslog.h>
 
 namespace {
@@ -91,8 +93,21 @@ void PlugIn::SetupMenu(AVMenubar& menubar, AVToolBar& toolbar)
     delete mpDialogFactory;
     mpDialogFactory = nullptr;
     mpDialogFactory = new DialogFactory();
+    // Process exit without unload: the factory (and with it the Qt
+    // application) must go while Qt's own static objects still exist. They
+    // are created with the application, so an exit function registered now
+    // runs before their destructors; the plug-in object's destructor would
+    // run after them and crash in the application's destructor.
+    static const bool sExitRegistered = std::atexit(&PlugIn::DeleteDialogFactoryAtExit) == 0;
+    (void)sExitRegistered;
     // The "Save encrypted document" command and the about command are
     // created here and appended to mCommands.
+}
+
+void PlugIn::DeleteDialogFactoryAtExit()
+{
+    delete msPlugIn.mpDialogFactory;
+    msPlugIn.mpDialogFactory = nullptr;
 }
 
 void PlugIn::RegisterNotifications()

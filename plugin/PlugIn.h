@@ -81,6 +81,9 @@ public:
     const std::vector<Command*>& GetCommands() const { return mCommands; }
 
 private:
+    // At process exit: deletes the dialog factory when unload did not.
+    static void DeleteDialogFactoryAtExit();
+
     PlugInImpl* mpImpl;
     DialogFactory* mpDialogFactory;
     Resource* mpResource;

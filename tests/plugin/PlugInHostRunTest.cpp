@@ -1,0 +1,91 @@
+// The plug-in library loaded by the stand-in host (acrohost), with the
+// system log caught by a preloaded library.
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::RunCommand;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+const std::string kPluginFolder = PLIMO_PLUGIN_DIR;
+const std::string kPlugin = kPluginFolder + "/PlimoPdf.so";
+
+class PlugInHostRunTest : public ::testing::Test {
+protected:
+    // Runs acrohost with `options`, then "run" and the script file holding
+    // `script`; the system log goes to mLog.
+    testsupport::CommandResult Run(const std::vector<std::string>& options,
+                                   const std::string& script)
+    {
+        const std::string scriptPath = mDir.File("script.txt");
+        testsupport::WriteFile(scriptPath, script);
+        std::vector<std::string> argv{PLIMO_ACROHOST, "--plugins", kPluginFolder};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back("run");
+        argv.push_back(scriptPath);
+        return RunCommand(argv);
+    }
+    std::string SystemLog() const
+    {
+        return testsupport::FileExists(mLogPath) ? ReadFile(mLogPath) : std::string();
+    }
+
+    TempDir mDir;
+    std::string mLogPath = mDir.File("syslog.txt");
+    ScopedEnv mPreload{"LD_PRELOAD", PLIMO_SYSLOG_CAPTURE_LIBRARY};
+    ScopedEnv mCapture{"PLIMO_SYSLOG_CAPTURE", mLogPath.c_str()};
+    ScopedEnv mRuntime{"XDG_RUNTIME_DIR", mDir.Path().c_str()};
+};
+
+TEST_F(PlugInHostRunTest, LoadsInitialisesRunsIdleAndUnloads)
+{
+    const testsupport::CommandResult result = Run({}, "idle 3\nunload\nidle 3\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // Idle period 2: three rounds move the host clock to 6 ticks; after unload
+    // no idle procedure is called.
+    EXPECT_EQ(result.out, "loaded VEXA:PlimoPDF from " + kPlugin + "\n" +
+                              "idle: 3 round(s), 3 call(s), clock at 6 ticks\n" +
+                              "unloaded VEXA:PlimoPDF\n" +
+                              "idle: 3 round(s), 0 call(s), clock at 9 ticks\n");
+    EXPECT_EQ(SystemLog(), "3|Setup menu\n3|Initializing Qt for Plimo PDF plugin\n");
+}
+
+TEST_F(PlugInHostRunTest, OpensAndSavesThroughTheHostsOwnMethods)
+{
+    const std::string pdf = mDir.File("sample.pdf");
+    ASSERT_EQ(RunCommand({"qpdf", "--empty", pdf}).exitCode, 0);
+    const std::string copy = mDir.File("copy.pdf");
+    const testsupport::CommandResult result =
+        Run({}, "open " + pdf + "\nsave\nsaveas " + copy + "\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("opened " + pdf + "\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("saved " + pdf + "\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("saved " + copy + "\n"), std::string::npos) << result.out;
+    EXPECT_EQ(RunCommand({"qpdf", "--check", copy}).exitCode, 0);
+}
+
+class PlugInHostWithoutTableTest : public PlugInHostRunTest,
+                                   public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PlugInHostWithoutTableTest, DoesNotLoadAndReportsNothing)
+{
+    const testsupport::CommandResult result = Run({"--without-table", GetParam()}, "");
+    EXPECT_EQ(result.out, "not loaded " + kPlugin + ": setup answered false\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(SystemLog(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, PlugInHostWithoutTableTest,
+                         ::testing::Values("Core", "AcroSupport", "Cos", "PDModel", "PDFEditWrite",
+                                           "PDFEditRead", "PDSysFont", "PagePDEContent",
+                                           "AcroView", "PDSWrite", "PDSRead", "Macintosh",
+                                           "ASExtra"));
+
+}  // namespace
