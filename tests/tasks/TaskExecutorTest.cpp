@@ -1,0 +1,107 @@
+// The task-folder poll against the in-process host: when it scans, what it
+// finds and that nothing thrown by a task leaves the idle call.
+#include "tasks/TaskExecutor.h"
+
+#include "TestSupport.h"
+#include "../base/ScopedCurrentFolder.h"
+#include "../plugin/InProcessHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::RealPath;
+using testsupport::ScopedCurrentFolder;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+// A request from a newer tool: the task writes its error state without
+// touching any document.
+const char kNewerRequest[] =
+    "[VEXAMONT Control File]\n"
+    "Guid={00000000-0000-1100-8000-0000C06B5161}\n"
+    "Description=VEXA Plimo Pdf Task File\n"
+    "Version=1.00\n"
+    "\n"
+    "[Task]\n"
+    "State=Request\n"
+    "MajorVersion=12\n"
+    "MinorVersion=0\n";
+
+class TaskExecutorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(plugintest::SetUpInProcessHost());
+        TaskExecutor::msiIdleCalls = 0;
+        mFolder = RealPath(mDir.Path());
+    }
+
+    bool Executed(const std::string& name) const
+    {
+        return ReadFile(mFolder + "/" + name).find("State=Error") != std::string::npos;
+    }
+
+    TempDir mDir;
+    std::string mFolder;
+    TaskExecutor mExecutor;
+};
+
+TEST_F(TaskExecutorTest, ScansOnTheSeventhCallAndThenOnEverySixth)
+{
+    ScopedCurrentFolder here(mFolder);
+    WriteFile("Task1.vbc", kNewerRequest);
+    for (int call = 1; call <= 6; ++call)
+        mExecutor.Idle();
+    EXPECT_FALSE(Executed("Task1.vbc"));
+    mExecutor.Idle();  // 7
+    EXPECT_TRUE(Executed("Task1.vbc"));
+
+    WriteFile("Task2.vbc", kNewerRequest);
+    for (int call = 8; call <= 12; ++call)
+        mExecutor.Idle();
+    EXPECT_FALSE(Executed("Task2.vbc"));
+    mExecutor.Idle();  // 13
+    EXPECT_TRUE(Executed("Task2.vbc"));
+}
+
+TEST_F(TaskExecutorTest, FindsTaskFilesOfTheCurrentFolderOnly)
+{
+    ScopedCurrentFolder here(mFolder);
+    ::mkdir("sub", 0700);
+    WriteFile("sub/Task1.vbc", kNewerRequest);
+    WriteFile("Task.vbc", kNewerRequest);
+    WriteFile("task3.vbc", kNewerRequest);
+    WriteFile("Task4.vbc.bak", kNewerRequest);
+    TaskExecutor::msiIdleCalls = 6;
+    mExecutor.Idle();
+    EXPECT_TRUE(Executed("Task.vbc"));
+    EXPECT_FALSE(Executed("sub/Task1.vbc"));
+    EXPECT_FALSE(Executed("task3.vbc"));
+    EXPECT_FALSE(Executed("Task4.vbc.bak"));
+}
+
+TEST_F(TaskExecutorTest, TaskThatCannotWriteItsErrorStateStaysInsideTheCall)
+{
+    // Too large for the settings store to load: the error state cannot be
+    // written, and the file is left as it is.
+    const std::string path = mFolder + "/Task1.vbc";
+    WriteFile(path, kNewerRequest);
+    ASSERT_EQ(::truncate(path.c_str(), (off_t(1) << 30) + 1), 0);
+    EXPECT_NO_THROW(mExecutor.OnNextFile(path));
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, (off_t(1) << 30) + 1);
+
+    // A file that vanished after the scan found it.
+    EXPECT_NO_THROW(mExecutor.OnNextFile(mFolder + "/Task2.vbc"));
+    EXPECT_FALSE(testsupport::FileExists(mFolder + "/Task2.vbc"));
+}
+
+}  // namespace
