@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include <sys/stat.h>
@@ -48,9 +49,8 @@ qpdf_r3_print_e PrintOf(ASInt32 perms)
     return (perms & 0x800) != 0 ? qpdf_r3p_full : qpdf_r3p_low;
 }
 
-// Applies new Standard security data to the writer. Raises for a revision,
-// method or key length this host does not write.
-void ApplyStandardSecurity(QPDFWriter& writer, const StdSecurityDataRec& data, SecretText& user, SecretText& owner)
+// Raises for a revision, method or key length this host does not write.
+void CheckStandardSecurity(const StdSecurityDataRec& data)
 {
     if (data.size != sizeof(StdSecurityDataRec))
         Raise(kErrBadSecurityData, "record size " + std::to_string(data.size));
@@ -63,6 +63,11 @@ void ApplyStandardSecurity(QPDFWriter& writer, const StdSecurityDataRec& data, S
         Raise(kErrBadMethod, "method " + std::to_string(data.encryptMethod) + " at revision 4");
     if (data.keyLength != 16)
         Raise(kErrBadKeyLength, "key length " + std::to_string(data.keyLength));
+}
+
+// Applies checked Standard security data to the writer.
+void ApplyStandardSecurity(QPDFWriter& writer, const StdSecurityDataRec& data, SecretText& user, SecretText& owner)
+{
     user.text = data.hasUserPW ? PasswordText(data.userPW) : std::string();
     owner.text = data.hasOwnerPW ? PasswordText(data.ownerPW) : std::string();
     const ASInt32 p = data.perms;
@@ -115,6 +120,8 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
     const bool removeSecurity = doc.newCryptHandlerSet && doc.newCryptHandler == ASAtomNull;
     if (newStandard && doc.newSecurityData == nullptr)
         Raise(kErrBadSecurityData, "the new security handler has no security data");
+    if (newStandard)
+        CheckStandardSecurity(*doc.newSecurityData);
 
     // The temporary file beside the target: same folder, so the rename is atomic.
     std::string temp = FolderOf(target) + "/.acrohost-save-XXXXXX";
@@ -134,6 +141,16 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
     SecretText user;
     SecretText owner;
     std::string key;
+    std::string failure;
+    std::map<QPDFObjGen, QPDFObjGen> renumbered;  // object numbers in the written file
+    auto cleanUp = [&] {
+        if (out != nullptr)
+            std::fclose(out);
+        out = nullptr;
+        ::unlink(temp.c_str());
+        if (!key.empty())
+            OPENSSL_cleanse(&key[0], key.size());
+    };
     try {
         QPDFWriter writer(*doc.cos.qpdf);
         writer.setOutputFile(temp.c_str(), out, true);
@@ -147,15 +164,21 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
         if (params.major > 0)
             writer.setMinimumPDFVersion(std::to_string(params.major) + "." + std::to_string(params.minor));
         writer.write();
+        for (const auto& entry : doc.cos.indirectIds)
+            renumbered[entry.first] = writer.getRenumberedObjGen(entry.first);
         if (!newStandard && !removeSecurity && doc.encrypted)
             key = doc.cos.qpdf->getEncryptionKey();
     } catch (const std::exception& e) {
-        if (out != nullptr)
-            std::fclose(out);
-        ::unlink(temp.c_str());
-        if (!key.empty())
-            OPENSSL_cleanse(&key[0], key.size());
-        Raise(kErrSaveFailed, target + ": " + e.what());
+        failure = e.what();
+        if (failure.empty())
+            failure = "the writer failed";
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    if (!failure.empty()) {
+        cleanUp();
+        Raise(kErrSaveFailed, target + ": " + failure);
     }
     // Keep the target's mode when it exists; a new file gets the usual one.
     struct stat info;
@@ -204,6 +227,19 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
     else if (removeSecurity)
         doc.openedWith = OpenedWith::NoPassword;
     doc.permanentId = permanentId;
+    // The writer numbers objects anew: follow every handle to its new number.
+    doc.cos.indirectIds.clear();
+    for (size_t i = 1; i < doc.cos.arena.size(); ++i) {
+        ArenaEntry& entry = doc.cos.arena[i];
+        if (!entry.objGen.isIndirect())
+            continue;
+        auto it = renumbered.find(entry.objGen);
+        entry.objGen = it != renumbered.end() ? it->second : QPDFObjGen();
+        if (entry.objGen.isIndirect())
+            doc.cos.indirectIds[entry.objGen] = static_cast<ASUns32>(i);
+        else
+            entry.object = QPDFObjectHandle::newNull();
+    }
     RebindArena(doc.cos);
     ReadSecurityState(doc);
     if (doc.newSecurityData != nullptr) {
