@@ -4,6 +4,7 @@
 #include "host/core/HostCalls.h"
 #include "host/core/HostError.h"
 #include "host/core/HostTables.h"
+#include "host/pd/HostDoc.h"
 
 #include <cstdio>
 #include <ostream>
@@ -62,10 +63,12 @@ Viewer::Viewer(const ViewerConfig& config, std::ostream& out)
     RegisterViewerErrorTexts();
     BuildMenus();
     mCurrentCursor = &Cursor(StandardCursor(0));
+    mDocObserver = AddDocCloseObserver([this](PDDoc doc) { mViews.DocumentGoingAway(doc); });
 }
 
 Viewer::~Viewer()
 {
+    RemoveDocCloseObserver(mDocObserver);
     if (gRunning == this)
         gRunning = nullptr;
 }

@@ -84,6 +84,7 @@ private:
     Commands mCommands;
     std::vector<std::unique_ptr<CursorObject>> mCursors;
     CursorObject* mCurrentCursor = nullptr;
+    int mDocObserver = 0;  // tells the views when a document goes away elsewhere
 };
 
 // Fills the "AcroView" table with the viewer's entries (ViewerServices.cpp).
