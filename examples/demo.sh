@@ -1,6 +1,73 @@
 #!/usr/bin/env bash
-# The demo: shows what the build produced.
+# The demo: the stand-in host carries out the sample task file of examples/
+# in a copy of this folder and protects the sample PDFs.
+#
+#   BUILD_DIR     the build folder (default: build beside examples/)
+#   DEMO_SECONDS  how long the host may take at most (default: 60)
 set -euo pipefail
-build_dir="${BUILD_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build}"
-echo "demo: built in $build_dir"
-ls -1 "$build_dir/bin" "$build_dir/lib/plimopdf" 2>/dev/null || true
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build_dir="${BUILD_DIR:-$here/../build}"
+acrohost="$build_dir/bin/acrohost"
+seconds="${DEMO_SECONDS:-60}"
+
+if [ ! -x "$acrohost" ]; then
+  echo "demo: $acrohost is missing; build first (./setup.sh demo builds and runs the demo)" >&2
+  exit 1
+fi
+if ! command -v qpdf >/dev/null 2>&1; then
+  echo "demo: qpdf is missing (Debian package qpdf)" >&2
+  exit 1
+fi
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/plimopdf-demo.XXXXXX")"
+cp -R "$here/documents" "$here/Task1.vbc" "$work/"
+mkdir "$work/protected" "$work/config"
+task="$work/Task1.vbc"
+
+# The demo's own settings: the password key is made in the copy, not in the
+# user's configuration. Without a display, Qt runs off screen.
+export XDG_CONFIG_HOME="$work/config"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+fi
+
+echo "demo: the host carries out $task"
+"$acrohost" serve "$work" --seconds "$seconds" >"$work/acrohost.log" 2>&1 &
+host_pid=$!
+
+state=""
+while kill -0 "$host_pid" 2>/dev/null; do
+  state="$(sed -n 's/^State=//p' "$task" | head -n 1 | tr -d '\r')"
+  case "$state" in Finished|Error) break ;; esac
+  sleep 0.2
+done
+if kill -0 "$host_pid" 2>/dev/null; then
+  kill -TERM "$host_pid"
+fi
+wait "$host_pid" || true
+state="$(sed -n 's/^State=//p' "$task" | head -n 1 | tr -d '\r')"
+
+if [ "$state" != "Finished" ]; then
+  echo "demo: the task did not finish (State=${state:-none}); the task file and the host's output:" >&2
+  cat "$task" "$work/acrohost.log" >&2
+  exit 1
+fi
+
+echo "demo: State=Finished; the task's log:"
+sed -n '/^\[Log\]/,/^$/p' "$task" | sed '1d;/^$/d;s/^/    /'
+echo
+echo "demo: the protected files are in $work/protected/"
+status=0
+for pdf in "$work"/protected/*.pdf; do
+  if qpdf --requires-password "$pdf"; then
+    echo "    $pdf: qpdf --requires-password: it needs a password"
+  else
+    echo "    $pdf: qpdf --requires-password: it does NOT need a password" >&2
+    status=1
+  fi
+done
+echo
+echo "demo: their passwords derive from the key file $XDG_CONFIG_HOME/PlimoPdf/password.key"
+echo "demo: the originals are in $work/documents/; remove $work when done"
+exit "$status"
