@@ -186,7 +186,7 @@ vbs::StringBase<char> AcrobatHelper::GetAcroErrorCodeAndText(unsigned long long 
 PDDoc AcrobatHelper::OpenPdfDocument(const vbs::FileString& path)
 {
     ASFileSys fileSys = ASGetDefaultFileSys();
-    ASPathName pathName =
-        ASFileSysCreatePathName(fileSys, ASAtomFromString("Cstring"), path.c_str(), nullptr);
-    return PDDocOpen(pathName, fileSys, nullptr, ASFalse);
+    AcquiredPath pathName(fileSys, ASFileSysCreatePathName(fileSys, ASAtomFromString("Cstring"),
+                                                           path.c_str(), nullptr));
+    return PDDocOpen(pathName.Get(), fileSys, nullptr, ASFalse);
 }

@@ -1,11 +1,16 @@
 // Host helpers against the stand-in host in this process.
 #include "plugin/AcrobatHelper.h"
 
+#include "plugin/HostFrame.h"
+#include "plugin/PlugIn.h"
+
+#include "HostDocuments.h"
 #include "InProcessHost.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include <sys/stat.h>
@@ -161,6 +166,127 @@ TEST_F(AcrobatHelperTest, ErrorTextsComeFromTheHost)
     EXPECT_EQ(AcrobatHelper::GetAcroErrorCodeAndText((0xABCDull << 32) | known), expected);
     // A code without text.
     EXPECT_EQ(AcrobatHelper::GetAcroErrorCodeAndText(0x7FFF1234), "");
+}
+
+// ---- Documents ---------------------------------------------------------------
+
+ASInt16 gHostMajor = 0;
+
+void HostVersion(ASInt16* major, ASInt16* minor)
+{
+    if (major)
+        *major = gHostMajor;
+    if (minor)
+        *minor = 0;
+}
+
+// The plug-in's record of the host version, as init leaves it.
+void RecordHostMajorVersion(ASInt16 major)
+{
+    gHostMajor = major;
+    HOST_SET_ENTRY(testhost::Table(HFTId::AcroView), AVAppGetVersion, &HostVersion);
+    PlugIn::msPlugIn.Start();
+}
+
+class AcrobatHelperDocumentTest : public AcrobatHelperTest {
+protected:
+    void SetUp() override
+    {
+        AcrobatHelperTest::SetUp();
+        mPlain = mDir.File("plain.pdf");
+        testhost::WriteSamplePdf(mPlain, "plain");
+    }
+    // A copy of the sample protected with the user password "user".
+    std::string Protected()
+    {
+        const std::string path = mDir.File("protected.pdf");
+        const auto result = testsupport::RunCommand(
+            {"qpdf", "--encrypt", "user", "owner", "128", "--use-aes=y", "--", mPlain, path});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return path;
+    }
+
+    std::string mPlain;
+};
+
+struct ClearCase {
+    const char* name;
+    ASInt16 hostMajor;
+    bool clears;
+};
+
+class ClearPdfPasswordsTest : public AcrobatHelperDocumentTest,
+                              public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(ClearPdfPasswordsTest, ZeroesOnlyThePasswordBytesOnOlderHosts)
+{
+    const ClearCase& c = GetParam();
+    RecordHostMajorVersion(c.hostMajor);
+    PDDoc doc = testhost::Open(Protected(), "user");
+    StdSecurityData data = static_cast<StdSecurityData>(PDDocGetSecurityData(doc));
+    ASSERT_NE(data, nullptr);
+    std::memset(data->userPW, 'u', sizeof(data->userPW));
+    std::memset(data->ownerPW, 'o', sizeof(data->ownerPW));
+    const StdSecurityDataRec before = *data;
+
+    AcrobatHelper::ClearPdfPasswords(doc);
+
+    for (std::size_t i = 0; i < 32; ++i) {
+        EXPECT_EQ(data->userPW[i], c.clears ? '\0' : 'u') << i;
+        EXPECT_EQ(data->ownerPW[i], c.clears ? '\0' : 'o') << i;
+    }
+    // The 33rd byte and every other field stay.
+    EXPECT_EQ(data->userPW[32], 'u');
+    EXPECT_EQ(data->ownerPW[32], 'o');
+    EXPECT_EQ(data->perms, before.perms);
+    EXPECT_EQ(data->revision, before.revision);
+    EXPECT_EQ(data->hasUserPW, before.hasUserPW);
+    EXPECT_EQ(data->encryptMethod, before.encryptMethod);
+    PDDocClose(doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ClearPdfPasswordsTest,
+                         ::testing::Values(ClearCase{"Version6", 6, true},
+                                           ClearCase{"Version8", 8, true},
+                                           ClearCase{"Version9", 9, false},
+                                           ClearCase{"Version11", 11, false}),
+                         [](const ::testing::TestParamInfo<ClearCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(AcrobatHelperDocumentTest, ClearPdfPasswordsLeavesADocumentWithoutSecurityData)
+{
+    RecordHostMajorVersion(8);
+    PDDoc doc = testhost::Open(mPlain);
+    ASSERT_EQ(PDDocGetSecurityData(doc), nullptr);
+    EXPECT_NO_THROW(AcrobatHelper::ClearPdfPasswords(doc));
+    PDDocClose(doc);
+}
+
+TEST_F(AcrobatHelperDocumentTest, OpenPdfDocumentOpensOrRaises)
+{
+    PDDoc doc = AcrobatHelper::OpenPdfDocument(mPlain);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(PDDocGetNumPages(doc), 1);
+    EXPECT_EQ(AcrobatHelper::GetFileNameOfPdDoc(doc), "plain.pdf");
+
+    // Catalog and objects by Cos type.
+    const CosObj root = CosDocGetRoot(PDDocGetCosDoc(doc));
+    EXPECT_TRUE(AcrobatHelper::CosObjIsValid(root, CosDict));
+    EXPECT_FALSE(AcrobatHelper::CosObjIsValid(root, CosInteger));
+    const CosObj number = CosNewInteger(PDDocGetCosDoc(doc), ASFalse, 5);
+    EXPECT_TRUE(AcrobatHelper::CosObjIsValid(number, CosInteger));
+    EXPECT_FALSE(AcrobatHelper::CosObjIsValid(number, CosDict));
+    PDDocClose(doc);
+
+    // A file that cannot be opened raises into the caller's frame; a
+    // protected one needs a password the plain open does not have.
+    for (const std::string& path : {mDir.File("missing.pdf"), Protected()}) {
+        PDDoc none = CallInHostFrame<PDDoc>(nullptr, [&] {
+            return AcrobatHelper::OpenPdfDocument(path);
+        });
+        EXPECT_EQ(none, nullptr) << path;
+    }
 }
 
 // ---- Folders -----------------------------------------------------------------
