@@ -42,6 +42,8 @@ unsigned long long RunServeLoop(HostSession& session, long seconds, std::ostream
         nanosleep(&pause, nullptr);
         const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
         ticks = static_cast<unsigned long long>(elapsed) * kTicksPerSecond / 1000000;
+        if (seconds >= 0 && ticks > limit)
+            ticks = limit;
         try {
             session.Guard([&] { session.GetViewer().IdleAt(base + ticks); });
         } catch (const HostSession::HostErrorReport& e) {

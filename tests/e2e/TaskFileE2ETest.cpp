@@ -110,12 +110,12 @@ std::string DocumentId(const std::string& pdf)
 
 // The user password for a document identifier: the first 32 characters of
 // base64url(HMAC-SHA-256(key, "user" 0 id)), the MAC by the openssl command.
-std::string UserPassword(const std::string& id, const TempDir& dir)
+std::string UserPassword(const std::string& id, const TempDir& dir, const std::string& keyHex = kKeyHex)
 {
     const std::string input = dir.File("hmac-input.bin");
     WriteFile(input, std::string("user") + std::string(1, '\0') + id);
     const CommandResult mac = RunCommand(
-        {"openssl", "mac", "-digest", "SHA256", "-macopt", std::string("hexkey:") + kKeyHex, "-in", input, "HMAC"});
+        {"openssl", "mac", "-digest", "SHA256", "-macopt", "hexkey:" + keyHex, "-in", input, "HMAC"});
     std::string hex;
     for (char c : mac.out)
         if (std::isxdigit(static_cast<unsigned char>(c)))
@@ -167,11 +167,12 @@ struct Protection {
     bool pdfinfoOpens = false;
 };
 
-Protection Inspect(const std::string& output, const std::string& input, const TempDir& dir)
+Protection Inspect(const std::string& output, const std::string& input, const TempDir& dir,
+                   const std::string& keyHex = kKeyHex)
 {
     Protection p;
     p.needsPassword = RunCommand({"qpdf", "--requires-password", output}).exitCode == 0;
-    const std::string password = UserPassword(DocumentId(input), dir);
+    const std::string password = UserPassword(DocumentId(input), dir, keyHex);
     const CommandResult shown = RunCommand({"qpdf", "--password=" + password, "--show-encryption", output});
     p.opensWithUserPassword = shown.out.find("Supplied password is user password") != std::string::npos;
     const std::string r = Field(shown.out, "R = (\\d+)");
@@ -604,6 +605,35 @@ TEST_F(TaskFileE2ETest, LineBreaksOfQuotedTextsAddNoLinesOrTopics)
     const std::vector<std::string>& log = *FindTopic(topics, "Log");
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[0], "* Processing file: " + Path("in/") + "x\\n[Task]\\nState=Finished\\n.pdf");
+}
+
+// ---- The README's demo ------------------------------------------------------------
+
+TEST(TaskDemoTest, DemoScriptProtectsTheSamples)
+{
+    TempDir temp;
+    TempDir scratch;
+    ScopedEnv tmp("TMPDIR", temp.Path().c_str());
+    ScopedEnv build("BUILD_DIR", PLIMO_BUILD_DIR);
+    const CommandResult result = RunCommand({"bash", PLIMO_DEMO_SCRIPT});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    const std::string work = Field(result.out, "the protected files are in (\\S+)/protected/");
+    ASSERT_FALSE(work.empty()) << result.out;
+    std::string key = ReadFile(work + "/config/PlimoPdf/password.key");
+    key.erase(key.find_last_not_of("\n") + 1);
+    for (const char* name : {"report1.pdf", "report2.pdf"}) {
+        const std::string output = work + "/protected/" + name;
+        EXPECT_NE(result.out.find(output + ": qpdf --requires-password: it needs a password"), std::string::npos)
+            << result.out;
+        const Protection p = Inspect(output, work + "/documents/" + name, scratch, key);
+        EXPECT_TRUE(p.needsPassword);
+        EXPECT_TRUE(p.opensWithUserPassword);
+        EXPECT_TRUE(p.pdfinfoOpens);
+        EXPECT_EQ(p.revision, 4);
+        EXPECT_EQ(p.method, "AESv2");
+        EXPECT_EQ(p.permissions, ShownBits(0x814, 4));
+    }
+    EXPECT_NE(ReadFile(work + "/Task1.vbc").find("State=Finished"), std::string::npos);
 }
 
 }  // namespace
