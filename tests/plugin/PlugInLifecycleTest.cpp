@@ -5,6 +5,7 @@
 
 #include "plugin/Atoms.h"
 #include "plugin/PlugInCallback.h"
+#include "plugin/PlugInImpl.h"
 #include "ui/DialogFactory.h"
 
 #include "host/av/Viewer.h"
@@ -14,6 +15,8 @@
 #include "host/core/HostTables.h"
 #include "sdk/PIHeaders.h"
 #include "sdk/PIMain.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +268,30 @@ TEST_F(PlugInLifecycleTest, UnloadUndoesReplacementsIdleAndDialogFactory)
     EXPECT_EQ(mViewer->GetNotifications().Count(AVDocDidOpenNSEL), 1u);
     EXPECT_EQ(mViewer->GetNotifications().Count(AVDocDidCloseNSEL), 1u);
     EXPECT_EQ(mViewer->GetNotifications().Count(AVDocWillPerformActionNSEL), 1u);
+}
+
+// The replaced open reaches the host's own method; the document
+// notifications reach the plug-in before and after unload.
+TEST_F(PlugInLifecycleTest, ReplacedOpenPassesThroughAndDidOpenOutlivesUnload)
+{
+    testsupport::TempDir dir;
+    const std::string pdf = dir.File("sample.pdf");
+    ASSERT_EQ(testsupport::RunCommand({"qpdf", "--empty", pdf}).exitCode, 0);
+    Load();
+    DocumentMap& map = PlugIn::msPlugIn.GetImpl().GetAuthorizer().GetDocumentMap();
+    ASPathName path = ASFileSysCreatePathName(nullptr, ASAtomFromString("Cstring"), pdf.c_str(),
+                                              nullptr);
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1)
+            Unload();
+        AVDoc view = AVDocOpenFromFileWithParams(path, nullptr, nullptr, nullptr);
+        ASSERT_NE(view, nullptr) << round;
+        PDDoc doc = AVDocGetPDDoc(view);
+        EXPECT_TRUE(map.Exists(doc)) << round;
+        AVDocClose(view, ASTrue);
+        EXPECT_FALSE(map.Exists(doc)) << round;
+    }
+    ASFileSysReleasePath(nullptr, path);
 }
 
 TEST_F(PlugInLifecycleTest, ProcessExitWithoutUnloadDeletesTheDialogFactory)
