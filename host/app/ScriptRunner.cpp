@@ -178,6 +178,9 @@ bool ScriptRunner::RunLine(const std::string& text, const std::string& sourceNam
     } catch (const std::exception& e) {
         mErr << where << words[0] << ": " << e.what() << "\n";
         ok = false;
+    } catch (...) {
+        mErr << where << words[0] << ": an exception of unknown type left the action\n";
+        ok = false;
     }
     mOut.flush();
     return ok;

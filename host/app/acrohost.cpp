@@ -15,8 +15,19 @@ namespace {
 
 enum ExitCode { kExitOk = 0, kExitFailures = 1, kExitUsage = 2, kExitError = 3 };
 
-int Run(const std::string& program, const acrohost::HostOptions& options)
+// A relative path made absolute against the current folder, so that it
+// still names the same folder after a change of folder.
+std::string Absolute(const std::string& path)
 {
+    if (path.empty() || path[0] == '/')
+        return path;
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
+}
+
+int Run(const std::string& program, acrohost::HostOptions options)
+{
+    options.pluginFolder = Absolute(options.pluginFolder);
     const bool terminal = isatty(STDIN_FILENO) != 0;
     acrohost::HostSession session(options, std::cout, terminal);
     const std::string defaultFolder = acrohost::HostSession::ProgramFolder() + "../lib/plimopdf";

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -133,9 +134,13 @@ TEST_F(AcrohostRun, PlugInEventsAndHostEventsComeInOrder)
 
 TEST_F(AcrohostRun, ServeRunsTheIdleLoopInTheFolderThenUnloads)
 {
-    const CommandResult r =
-        Acrohost({"--plugins", VIEWER_TEST_PLUGIN_DIR, "serve", mDir.Path(), "--seconds", "1"});
+    // A relative plug-in folder still counts from where the host started.
+    const std::string plugins =
+        std::filesystem::relative(VIEWER_TEST_PLUGIN_DIR, std::filesystem::current_path()).string();
+    ASSERT_NE(plugins.front(), '/');
+    const CommandResult r = Acrohost({"--plugins", plugins, "serve", mDir.Path(), "--seconds", "1"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("loaded TEST:ViewerTest from "));
     EXPECT_THAT(r.out, HasSubstr("serving in " + mDir.Path() + "\n"));
     // 60 ticks in the second: the period-2 procedure runs about 30 times.
     const size_t calls = CountLines(r.out, "testplugin: idle2 call");
