@@ -16,33 +16,16 @@
 #include "sdk/PIHeaders.h"
 #include "sdk/PIMain.h"
 
+#include "SystemLogCapture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
-
-// The system log, caught: this definition takes the place of the C
-// library's for the code linked into this program.
-namespace {
-std::vector<std::pair<int, std::string>> gSystemLog;
-}  // namespace
-
-extern "C" void syslog(int priority, const char* format, ...)
-{
-    char text[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof(text), format, arguments);
-    va_end(arguments);
-    gSystemLog.emplace_back(priority, text);
-}
 
 namespace {
 
@@ -62,7 +45,7 @@ class PlugInLifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gSystemLog.clear();
+        plugintest::CapturedSystemLog().clear();
         acrohost::InstallHostServices();
         acrohost::ViewerConfig config;
         config.versionMajor = 9;
@@ -172,7 +155,7 @@ TEST_P(RefusedHostTest, SetupAnswersFalse)
         EXPECT_EQ(gAcroSupportHFT, nullptr);
         EXPECT_EQ(gAcroSupportVersion, 0u);
     }
-    EXPECT_TRUE(gSystemLog.empty());
+    EXPECT_TRUE(plugintest::CapturedSystemLog().empty());
     EXPECT_EQ(mEvents.str(), "");
 }
 
@@ -236,7 +219,7 @@ TEST_F(PlugInLifecycleTest, InitInternsAtomsLogsAndRegisters)
 
     const std::vector<std::pair<int, std::string>> expectedLog = {
         {3, "Setup menu"}, {3, "Initializing Qt for Plimo PDF plugin"}};
-    EXPECT_EQ(gSystemLog, expectedLog);
+    EXPECT_EQ(plugintest::CapturedSystemLog(), expectedLog);
     EXPECT_NE(PlugIn::msPlugIn.GetDialogFactory(), nullptr);
     EXPECT_NE(pqApp, nullptr);
     EXPECT_EQ(PlugIn::msPlugIn.GetHostMajorVersion(), 9);

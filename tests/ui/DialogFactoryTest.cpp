@@ -6,33 +6,15 @@
 #include "plugin/AcrobatHelper.h"
 #include "plugin/Resource.h"
 
+#include "SystemLogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLocale>
 #include <QTranslator>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
-#include <utility>
-#include <vector>
-
-// The system log, caught: this definition takes the place of the C
-// library's for the code linked into this program.
-namespace {
-std::vector<std::pair<int, std::string>> gSystemLog;
-}  // namespace
-
-extern "C" void syslog(int priority, const char* format, ...)
-{
-    char text[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof(text), format, arguments);
-    va_end(arguments);
-    gSystemLog.emplace_back(priority, text);
-}
 
 namespace {
 
@@ -46,7 +28,7 @@ class DialogFactoryTest : public ::testing::TestWithParam<LanguageCase> {
 protected:
     void SetUp() override
     {
-        gSystemLog.clear();
+        plugintest::CapturedSystemLog().clear();
         QLocale::setDefault(QLocale(QString::fromLatin1(GetParam().locale)));
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
@@ -60,9 +42,9 @@ TEST_P(DialogFactoryTest, CreatesThePlugInApplicationWithTranslators)
     ASSERT_NE(pqApp, nullptr);
     EXPECT_EQ(QCoreApplication::instance(), pqApp);
     EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_MacPluginApplication));
-    ASSERT_EQ(gSystemLog.size(), 1u);
-    EXPECT_EQ(gSystemLog[0].first, 3);
-    EXPECT_EQ(gSystemLog[0].second, "Initializing Qt for Plimo PDF plugin");
+    ASSERT_EQ(plugintest::CapturedSystemLog().size(), 1u);
+    EXPECT_EQ(plugintest::CapturedSystemLog()[0].first, 3);
+    EXPECT_EQ(plugintest::CapturedSystemLog()[0].second, "Initializing Qt for Plimo PDF plugin");
 
     ASSERT_NE(pTranslator, nullptr);
     QTranslator* first = pTranslator;
