@@ -289,8 +289,9 @@ TEST_F(DocumentDictTest, StoreRebuildsTheDictionaryAndWritesSnpOnlyWhenDue)
         ASSERT_TRUE(back.ReadVexaSecurity());
         EXPECT_EQ(c.version, back.Version);
         EXPECT_EQ(0xFFFFF0C4u, back.Permissions);
-        if (c.version >= 4)
+        if (c.version >= 4) {
             EXPECT_EQ(c.dontShow, back.DontShowDefaultPwdDlg);
+        }
         EXPECT_EQ(6u, back.AcrobatVersion);
     }
 }

@@ -67,43 +67,11 @@ private:
     Reports& mReports;
 };
 
-std::string FromHex(const std::string& hex)
-{
-    std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
-// The password of `label` ("user", "owner") by the openssl command.
+// The password of `label` ("user", "owner"), derived independently.
 std::string ExpectedPassword(const std::string& keyHex, const std::string& label,
-                             const std::string& id, const TempDir& dir)
+                             const std::string& id)
 {
-    const std::string input = dir.File("hmac-input.bin");
-    testsupport::WriteFile(input, label + std::string(1, '\0') + id);
-    const auto result = RunCommand({"openssl", "mac", "-digest", "SHA256", "-macopt",
-                                    "hexkey:" + keyHex, "-in", input, "HMAC"});
-    testsupport::RemoveTree(input);
-    std::string hex;
-    for (char c : result.out)
-        if (std::isxdigit(static_cast<unsigned char>(c)))
-            hex += c;
-    const std::string mac = FromHex(hex);
-    if (mac.size() < 24)
-        return std::string();
-    static const char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    for (std::size_t i = 0; i < 24; i += 3) {
-        const unsigned v = (static_cast<unsigned char>(mac[i]) << 16) |
-                           (static_cast<unsigned char>(mac[i + 1]) << 8) |
-                           static_cast<unsigned char>(mac[i + 2]);
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
-    }
-    return out;
+    return testsupport::DerivedPassword(keyHex, label, id);
 }
 
 std::string Field(const std::string& text, const std::string& pattern)
@@ -211,8 +179,8 @@ TEST_P(PackagerLevelTest, SavedFileOpensWithTheDerivedPasswordsOnly)
     EXPECT_EQ(0, reports.lastError);
     EXPECT_EQ(6u, document.Version);
 
-    const std::string user = ExpectedPassword(kKeyHex, "user", id, mWork);
-    const std::string owner = ExpectedPassword(kKeyHex, "owner", id, mWork);
+    const std::string user = ExpectedPassword(kKeyHex, "user", id);
+    const std::string owner = ExpectedPassword(kKeyHex, "owner", id);
     ASSERT_EQ(32u, user.size());
     EXPECT_EQ(user, reports.user);
     EXPECT_EQ(owner, reports.owner);
@@ -247,7 +215,7 @@ TEST_P(PackagerLevelTest, SavedFileOpensWithTheDerivedPasswordsOnly)
     EXPECT_NE(0, bareInfo.exitCode);
 
     // The user password another key derives does not open the file.
-    const std::string foreign = ExpectedPassword(kOtherKeyHex, "user", id, mWork);
+    const std::string foreign = ExpectedPassword(kOtherKeyHex, "user", id);
     const auto wrong = RunCommand({"qpdf", "--check", "--password=" + foreign, target});
     EXPECT_NE(0, wrong.exitCode);
 
@@ -539,7 +507,7 @@ TEST_F(PackagerTest, AMissingDefaultKeyIsCreatedWhenProtecting)
     EXPECT_EQ(0600u, info.st_mode & 0777);
     const std::string key = testsupport::ReadFile(KeyPath()).substr(0, 64);
     EXPECT_NE(kKeyHex, key);
-    EXPECT_EQ(ExpectedPassword(key, "user", testhost::PermanentId(doc), mWork), reports.user);
+    EXPECT_EQ(ExpectedPassword(key, "user", testhost::PermanentId(doc)), reports.user);
 }
 
 TEST_F(PackagerTest, NoPasswordOrKeyInTheOutputOrTheFilesLeft)
@@ -559,7 +527,7 @@ TEST_F(PackagerTest, NoPasswordOrKeyInTheOutputOrTheFilesLeft)
     ASSERT_TRUE(protectedOk);
     ASSERT_FALSE(refusedOk);
 
-    const std::vector<std::string> secrets = {good.user, good.owner, kKeyHex, FromHex(kKeyHex)};
+    const std::vector<std::string> secrets = {good.user, good.owner, kKeyHex, testsupport::BytesFromHex(kKeyHex)};
     std::vector<std::string> texts = {out, err, failed.reason};
     const auto listing = RunCommand({"find", mConfig.Path(), mWork.Path(), "-type", "f"});
     std::size_t files = 0;

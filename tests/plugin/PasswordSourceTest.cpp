@@ -49,47 +49,9 @@ mode_t ModeOf(const std::string& path)
     return info.st_mode & 07777;
 }
 
-// base64url, without padding, of `bytes`.
-std::string Base64Url(const std::string& bytes)
-{
-    static const char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                           static_cast<unsigned char>(bytes[i + 2]);
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
-    }
-    return out;
-}
-
 std::string FromHex(const std::string& hex)
 {
-    std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
-// HMAC-SHA-256 by the openssl command; empty when the tool is missing.
-std::string OpensslHmac(const std::string& keyHex, const std::string& message, const TempDir& dir)
-{
-    const std::string input = dir.File("message.bin");
-    WriteFile(input, message);
-    const auto result = RunCommand({"openssl", "mac", "-digest", "SHA256", "-macopt",
-                                    "hexkey:" + keyHex, "-in", input, "HMAC"});
-    if (result.exitCode != 0)
-        return std::string();
-    std::string hex;
-    for (char c : result.out)
-        if (std::isxdigit(static_cast<unsigned char>(c)))
-            hex += c;
-    return FromHex(hex);
+    return testsupport::BytesFromHex(hex);
 }
 
 class PasswordSourceKeyTest : public ::testing::Test {
@@ -195,7 +157,6 @@ TEST_F(PasswordSourceKeyTest, FolderInsteadOfKeyFileIsRefused)
 
 TEST(PasswordSourceDeriveTest, MatchesAnIndependentHmacAndDiffersByKindIdAndKey)
 {
-    TempDir dir;
     SecureByteBuffer key;
     std::memcpy(key.Resize(32), FromHex(kKeyHex).data(), 32);
     const std::string id = FromHex("8f1c5a0e3b7d49a2c6e0f1d2a3b4c5d6");
@@ -212,12 +173,8 @@ TEST(PasswordSourceDeriveTest, MatchesAnIndependentHmacAndDiffersByKindIdAndKey)
     EXPECT_EQ(std::string::npos, PasswordText(user).find_first_not_of(
                                      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"));
 
-    const std::string expectUser = OpensslHmac(kKeyHex, std::string("user", 5) + id, dir);
-    const std::string expectOwner = OpensslHmac(kKeyHex, std::string("owner", 6) + id, dir);
-    if (expectUser.empty())
-        GTEST_SKIP() << "openssl command not available";
-    EXPECT_EQ(Base64Url(expectUser.substr(0, 24)), PasswordText(user));
-    EXPECT_EQ(Base64Url(expectOwner.substr(0, 24)), PasswordText(owner));
+    EXPECT_EQ(testsupport::DerivedPassword(kKeyHex, "user", id), PasswordText(user));
+    EXPECT_EQ(testsupport::DerivedPassword(kKeyHex, "owner", id), PasswordText(owner));
 
     // Same input, same password; another identifier or key, another one.
     SecureByteBuffer again, otherId, otherKey;

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +147,44 @@ void RemoveTree(const std::string& path)
 {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
+}
+
+std::string BytesFromHex(const std::string& hex)
+{
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+std::string DerivedPassword(const std::string& keyHex, const std::string& label,
+                            const std::string& id)
+{
+    TempDir dir;
+    const std::string input = dir.File("message.bin");
+    WriteFile(input, label + std::string(1, '\0') + id);
+    const CommandResult mac = RunCommand({"openssl", "mac", "-digest", "SHA256", "-macopt",
+                                          "hexkey:" + keyHex, "-in", input, "HMAC"});
+    if (mac.exitCode != 0)
+        return std::string();
+    std::string hex;
+    for (char c : mac.out)
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            hex += c;
+    const std::string bytes = BytesFromHex(hex);
+    if (bytes.size() < 24)
+        return std::string();
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    for (std::size_t i = 0; i < 24; i += 3) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                           static_cast<unsigned char>(bytes[i + 2]);
+        for (int shift = 18; shift >= 0; shift -= 6)
+            out += kAlphabet[(v >> shift) & 63];
+    }
+    return out;
 }
 
 ScopedEnv::ScopedEnv(const std::string& name, const char* value) : mName(name)

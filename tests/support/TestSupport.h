@@ -47,6 +47,17 @@ bool FileExists(const std::string& path);
 // Removes a file or a folder tree; missing paths are ignored.
 void RemoveTree(const std::string& path);
 
+// The bytes that the hexadecimal text `hex` spells (two digits a byte).
+std::string BytesFromHex(const std::string& hex);
+
+// The password that the plug-in's password source derives from the key of
+// 64 hexadecimal digits `keyHex` for the document identifier `id` (its bytes)
+// and `label` ("user" or "owner"): the first 32 characters of
+// base64url(HMAC-SHA-256(key, label 0x00 id)), the MAC computed by the openssl
+// command as an independent implementation. Empty when openssl fails.
+std::string DerivedPassword(const std::string& keyHex, const std::string& label,
+                            const std::string& id);
+
 // Sets (or, with a null value, unsets) an environment variable for the life
 // of the object and restores the previous state afterwards.
 class ScopedEnv {
