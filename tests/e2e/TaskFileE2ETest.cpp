@@ -254,6 +254,8 @@ std::uint32_t ShownBits(std::uint32_t bits, int revision)
     return (bits | (revision >= 4 ? 0x200u : 0u)) & 0xF3Cu;
 }
 
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
+
 class TaskLevelTest : public TaskFileE2ETest, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(TaskLevelTest, ProtectsOneFileWithTheLevelAndPermissions)
@@ -344,6 +346,8 @@ struct RefusedCase {
     const char* logLine;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 class TaskRefusedTest : public TaskFileE2ETest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(TaskRefusedTest, RefusedParametersTouchNoDocument)
@@ -381,12 +385,15 @@ TEST_F(TaskFileE2ETest, MissingInputFileIsReported)
 }
 
 struct VersionCase {
+    const char* name;
     const char* major;   // empty: no MajorVersion key
     const char* minor;
     const char* state;
     const char* lastError;
     const char* errorPart;  // a part of "Error", empty when none is expected
 };
+
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
 
 class TaskVersionTest : public TaskFileE2ETest, public ::testing::WithParamInterface<VersionCase> {};
 
@@ -418,12 +425,13 @@ TEST_P(TaskVersionTest, RequestVersionIsChecked)
 INSTANTIATE_TEST_SUITE_P(
     Versions, TaskVersionTest,
     ::testing::Values(
-        VersionCase{"11", "15", "Finished", "<none>", ""},
-        VersionCase{"10", "99", "Finished", "<none>", ""},
-        VersionCase{"11", "16", "Error", "3509",
+        VersionCase{"Same", "11", "15", "Finished", "<none>", ""},
+        VersionCase{"OlderMajor", "10", "99", "Finished", "<none>", ""},
+        VersionCase{"NewerMinor", "11", "16", "Error", "3509",
                     "does not support task requests from a newer PlimoPdfCmd version. (Plimo DPF Plugin version is 11.15)"},
-        VersionCase{"12", "0", "Error", "3509", "3509, Current PlimoPdf Acrobat plugin"},
-        VersionCase{"", "15", "Error", "3500", "\"MajorVersion\""}));
+        VersionCase{"NewerMajor", "12", "0", "Error", "3509", "3509, Current PlimoPdf Acrobat plugin"},
+        VersionCase{"NoMajor", "", "15", "Error", "3500", "\"MajorVersion\""}),
+    [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TaskFileE2ETest, MissingMajorVersionNamesFileTopicAndKey)
 {
