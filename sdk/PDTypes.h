@@ -130,6 +130,7 @@ struct CosDocOpenParamsRec {
     ASInt32 openFlags;      // CosDocOpen... flags
     ASFileSys fileSys;      // null is the default file system
     ASPathName pathName;
+    const char* headerString;   // unused by this host: files begin with "%PDF-"
 };
 typedef CosDocOpenParamsRec* CosDocOpenParams;
 enum : ASInt32 {

@@ -159,6 +159,11 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
             ApplyStandardSecurity(writer, *doc.newSecurityData, user, owner);
         else if (removeSecurity)
             writer.setPreserveEncryption(false);
+        // An encrypted file keeps every object outside object streams, which
+        // would be encrypted as a whole: so its catalog stays readable before
+        // a password is given (the locked state of an open).
+        if (newStandard || (!removeSecurity && doc.encrypted))
+            writer.setObjectStreamMode(qpdf_o_disable);
         if ((params.saveFlags & PDSaveLinearized) != 0)
             writer.setLinearization(true);
         if (params.major > 0)

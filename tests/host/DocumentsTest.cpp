@@ -189,7 +189,7 @@ TEST_F(DocumentsTest, PermissionRequestsAnswerFromPAndThePassword)
 TEST_F(DocumentsTest, ALockedCosDocumentOpenedAloneShowsItsCatalog)
 {
     const std::string path = MakeFixture(mDir.Path(), "r3.pdf", Fixture::R3);
-    CosDocOpenParamsRec params{sizeof(CosDocOpenParamsRec), CosDocOpenDoRepair, nullptr, acrohost::NewPathName(path)};
+    CosDocOpenParamsRec params{sizeof(CosDocOpenParamsRec), CosDocOpenDoRepair, nullptr, acrohost::NewPathName(path), nullptr};
     CosDoc cos = CosDocOpenWithParams(&params);
     CosObj root = CosDocGetRoot(cos);
     ASSERT_EQ(CosDict, CosObjGetType(root));

@@ -36,6 +36,37 @@ std::string MinimalPdfWithoutId()
     return pdf;
 }
 
+std::string CatalogInObjectStreamPdf()
+{
+    const std::string catalog = "<< /Type /Catalog /Pages 3 0 R /VEXASecurity 5 0 R >>";
+    const std::string pages = "<< /Type /Pages /Kids [4 0 R] /Count 1 >>";
+    const std::string settings = "<< /Plimo << /V 6 /Perms 2052 >> >>";
+    const std::string header = "2 0 3 " + std::to_string(catalog.size() + 1) + " 5 " +
+                               std::to_string(catalog.size() + pages.size() + 2) + " ";
+    const std::string streamData = header + catalog + " " + pages + " " + settings;
+    std::string pdf = "%PDF-1.5\n%\xe2\xe3\xcf\xd3\n";
+    const size_t objStm = pdf.size();
+    pdf += "1 0 obj\n<< /Type /ObjStm /N 3 /First " + std::to_string(header.size()) + " /Length " +
+           std::to_string(streamData.size()) + " >>\nstream\n" + streamData + "\nendstream\nendobj\n";
+    const size_t page = pdf.size();
+    pdf += "4 0 obj\n<< /Type /Page /Parent 3 0 R /MediaBox [0 0 200 200] >>\nendobj\n";
+    const size_t xref = pdf.size();
+    // Entries of W [1 2 1]: type, offset or object stream, generation or index.
+    auto entry = [](int type, size_t field2, int field3) {
+        std::string bytes;
+        bytes += static_cast<char>(type);
+        bytes += static_cast<char>((field2 >> 8) & 0xFF);
+        bytes += static_cast<char>(field2 & 0xFF);
+        bytes += static_cast<char>(field3);
+        return bytes;
+    };
+    const std::string table = entry(0, 0, 0) + entry(1, objStm, 0) + entry(2, 1, 0) + entry(2, 1, 1) +
+                              entry(1, page, 0) + entry(2, 1, 2) + entry(1, xref, 0);
+    pdf += "6 0 obj\n<< /Type /XRef /Size 7 /W [1 2 1] /Root 2 0 R /Length " + std::to_string(table.size()) +
+           " >>\nstream\n" + table + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 namespace {
 
 void RunQpdf(const std::vector<std::string>& argv)
@@ -85,6 +116,9 @@ std::string MakeFixture(const std::string& folder, const std::string& name, Fixt
     }
     case Fixture::Truncated:
         testsupport::WriteFile(path, MinimalPdfWithoutId().substr(0, 40));
+        break;
+    case Fixture::CatalogInObjStm:
+        testsupport::WriteFile(path, CatalogInObjectStreamPdf());
         break;
     case Fixture::NotPdf:
         testsupport::WriteFile(path, "This is no PDF document.\n");

@@ -21,8 +21,14 @@ enum class Fixture {
     R6,              // user "user6", owner "owner6", AES-256
     BadXref,         // a wrong startxref offset: repairable
     Truncated,       // only the first 40 bytes
-    NotPdf           // a text file
+    NotPdf,          // a text file
+    CatalogInObjStm  // PDF 1.5, catalog and settings dictionary in an object stream (no /ID)
 };
+
+// A valid one-page PDF 1.5 whose catalog, page tree and an indirect
+// /VEXASecurity << /Plimo << /V 6 /Perms 2052 >> >> sit in an (unfiltered)
+// object stream, with a cross-reference stream and no /ID.
+std::string CatalogInObjectStreamPdf();
 
 // Writes the fixture into folder/name and answers its path. Fails the
 // calling test (ADD_FAILURE) when qpdf does not produce it.

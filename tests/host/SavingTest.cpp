@@ -188,6 +188,16 @@ TEST_F(SavingTest, CatalogEntriesPutThroughCosAreInTheSavedFile)
     EXPECT_NE(std::string::npos, text.find("/VEXASecurity")) << text;
     EXPECT_NE(std::string::npos, text.find("/Perms 2052"));
 
+    // Before any password: the settings are readable in the locked state.
+    CosDocOpenParamsRec params{sizeof(CosDocOpenParamsRec), 0, nullptr, acrohost::NewPathName(target), nullptr};
+    CosDoc locked = CosDocOpenWithParams(&params);
+    CosObj lockedPlimo = CosDictGet(CosDictGet(CosDocGetRoot(locked), ASAtomFromString("VEXASecurity")),
+                                    ASAtomFromString("Plimo"));
+    ASSERT_EQ(CosDict, CosObjGetType(lockedPlimo));
+    EXPECT_EQ(0x804, CosIntegerValue(CosDictGet(lockedPlimo, ASAtomFromString("Perms"))));
+    CosDocClose(locked);
+    acrohost::ReleasePathName(params.pathName);
+
     Authorization auth;
     auth.password = kUser;
     PDDoc again = OpenWith(target, &auth);
@@ -198,6 +208,25 @@ TEST_F(SavingTest, CatalogEntriesPutThroughCosAreInTheSavedFile)
     EXPECT_EQ(0x804, CosIntegerValue(CosDictGet(readPlimo, ASAtomFromString("Perms"))));
     EXPECT_TRUE(CosBooleanValue(CosDictGet(readPlimo, ASAtomFromString("SNP"))));
     PDDocClose(again);
+}
+
+TEST_F(SavingTest, SettingsFromAnObjectStreamStayReadableBeforeThePassword)
+{
+    const std::string source = MakeFixture(mDir.Path(), "source.pdf", Fixture::CatalogInObjStm);
+    const std::string target = mDir.File("protected.pdf");
+    PDDoc doc = OpenWith(source, nullptr);
+    Protect(doc, 4, StdEncryptMethodAESV2, 0x804);
+    Save(doc, target, PDSaveFull);
+    PDDocClose(doc);
+
+    CosDocOpenParamsRec params{sizeof(CosDocOpenParamsRec), 0, nullptr, acrohost::NewPathName(target), nullptr};
+    CosDoc locked = CosDocOpenWithParams(&params);
+    CosObj plimo = CosDictGet(CosDictGet(CosDocGetRoot(locked), ASAtomFromString("VEXASecurity")),
+                              ASAtomFromString("Plimo"));
+    ASSERT_EQ(CosDict, CosObjGetType(plimo));
+    EXPECT_EQ(2052, CosIntegerValue(CosDictGet(plimo, ASAtomFromString("Perms"))));
+    CosDocClose(locked);
+    acrohost::ReleasePathName(params.pathName);
 }
 
 TEST_F(SavingTest, ThePermanentIdentifierSurvivesSaves)
