@@ -615,6 +615,19 @@ TEST_F(TaskFileE2ETest, LineBreaksOfQuotedTextsAddNoLinesOrTopics)
     EXPECT_EQ(log[0], "* Processing file: " + Path("in/") + "x\\n[Task]\\nState=Finished\\n.pdf");
 }
 
+TEST_F(TaskFileE2ETest, LineBreaksOfTheErrorTextAreEscaped)
+{
+    // The message of a missing key names the file, whose name holds a line
+    // break; the error state is still written, on one line.
+    const std::string name = "Task\n[Parameter]\n.vbc";
+    const Topics topics = RunTask(std::string(kHeader) + "[Task]\nState=Request\nMinorVersion=1\n", name);
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    EXPECT_EQ(Value(topics, "Task", "LastError"), "3500");
+    EXPECT_NE(Value(topics, "Task", "Error").find("\"Task\\n[Parameter]\\n.vbc\""), std::string::npos)
+        << Value(topics, "Task", "Error");
+    EXPECT_EQ(FindTopic(topics, "Parameter"), nullptr);
+}
+
 // ---- The README's demo ------------------------------------------------------------
 
 TEST(TaskDemoTest, DemoScriptProtectsTheSamples)
