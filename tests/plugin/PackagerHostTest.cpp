@@ -35,13 +35,6 @@ std::string Field(const std::string& text, const std::string& pattern)
     return std::string();
 }
 
-// Element 0 of the file's /ID, by qpdf.
-std::string DocumentId(const std::string& pdf)
-{
-    return testsupport::BytesFromHex(Field(
-        RunCommand({"qpdf", "--show-object=trailer", pdf}).out, "/ID \\[ <([0-9a-fA-F]+)>"));
-}
-
 // The catalog of a protected file in PDF syntax, opened with `password`.
 std::string Catalog(const std::string& pdf, const std::string& password)
 {
@@ -136,7 +129,7 @@ TEST_F(PackagerHostTest, ProductSettingsComeFromThePreferencesFileElseBesideTheP
     };
     WriteKey();
     const std::string user =
-        testsupport::DerivedPassword(kKeyHex, "user", DocumentId(mWork.File("in.pdf")));
+        testsupport::DerivedPassword(kKeyHex, "user", testsupport::PdfFileId(mWork.File("in.pdf")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::RemoveTree(PreferencesPath());
@@ -177,7 +170,7 @@ TEST_F(PackagerHostTest, AMissingKeyIsCreatedAndNoSecretIsLeftAnywhere)
     ASSERT_EQ(0, ::stat(KeyPath().c_str(), &info));
     EXPECT_EQ(0600u, info.st_mode & 0777);
     const std::string keyHex = ReadFile(KeyPath()).substr(0, 64);
-    const std::string id = DocumentId(mWork.File("in.pdf"));
+    const std::string id = testsupport::PdfFileId(mWork.File("in.pdf"));
     const std::string user = testsupport::DerivedPassword(keyHex, "user", id);
     const std::string owner = testsupport::DerivedPassword(keyHex, "owner", id);
     ASSERT_EQ(32u, user.size());
@@ -189,14 +182,10 @@ TEST_F(PackagerHostTest, AMissingKeyIsCreatedAndNoSecretIsLeftAnywhere)
     // The run's output, the system log, the task file with its log, every
     // other file left.
     std::vector<std::string> texts = {run.out, run.err};
-    const auto listing = RunCommand(
-        {"find", mConfig.Path(), mWork.Path(), mPlugins.Path(), mScripts.Path(), "-type", "f"});
     std::size_t files = 0;
-    for (std::size_t start = 0; start < listing.out.size();) {
-        const std::size_t end = listing.out.find('\n', start);
-        const std::string path = listing.out.substr(start, end - start);
-        start = end == std::string::npos ? listing.out.size() : end + 1;
-        if (path.empty() || path == KeyPath())
+    for (const std::string& path : testsupport::ListFiles(
+             {mConfig.Path(), mWork.Path(), mPlugins.Path(), mScripts.Path()})) {
+        if (path == KeyPath())
             continue;
         texts.push_back(ReadFile(path));
         ++files;

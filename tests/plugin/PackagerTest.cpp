@@ -529,13 +529,9 @@ TEST_F(PackagerTest, NoPasswordOrKeyInTheOutputOrTheFilesLeft)
 
     const std::vector<std::string> secrets = {good.user, good.owner, kKeyHex, testsupport::BytesFromHex(kKeyHex)};
     std::vector<std::string> texts = {out, err, failed.reason};
-    const auto listing = RunCommand({"find", mConfig.Path(), mWork.Path(), "-type", "f"});
     std::size_t files = 0;
-    for (std::size_t start = 0; start < listing.out.size();) {
-        const std::size_t end = listing.out.find('\n', start);
-        const std::string path = listing.out.substr(start, end - start);
-        start = end == std::string::npos ? listing.out.size() : end + 1;
-        if (path.empty() || path == KeyPath())
+    for (const std::string& path : testsupport::ListFiles({mConfig.Path(), mWork.Path()})) {
+        if (path == KeyPath())
             continue;
         texts.push_back(testsupport::ReadFile(path));
         ++files;

@@ -187,6 +187,31 @@ std::string DerivedPassword(const std::string& keyHex, const std::string& label,
     return out;
 }
 
+std::vector<std::string> ListFiles(const std::vector<std::string>& folders)
+{
+    std::vector<std::string> files;
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_regular_file(ec))
+                files.push_back(it->path().string());
+        }
+    }
+    return files;
+}
+
+std::string PdfFileId(const std::string& pdf)
+{
+    const std::string trailer = RunCommand({"qpdf", "--show-object=trailer", pdf}).out;
+    const std::size_t start = trailer.find("/ID [ <");
+    if (start == std::string::npos)
+        return std::string();
+    const std::size_t first = start + 7;
+    const std::size_t end = trailer.find('>', first);
+    return end == std::string::npos ? std::string() : BytesFromHex(trailer.substr(first, end - first));
+}
+
 ScopedEnv::ScopedEnv(const std::string& name, const char* value) : mName(name)
 {
     if (const char* old = std::getenv(name.c_str())) {

@@ -58,6 +58,13 @@ std::string BytesFromHex(const std::string& hex);
 std::string DerivedPassword(const std::string& keyHex, const std::string& label,
                             const std::string& id);
 
+// Every regular file below the folders (at any depth), in no fixed order.
+std::vector<std::string> ListFiles(const std::vector<std::string>& folders);
+
+// Element 0 of a PDF file's /ID (its bytes), as qpdf shows the trailer;
+// empty when there is none.
+std::string PdfFileId(const std::string& pdf);
+
 // Sets (or, with a null value, unsets) an environment variable for the life
 // of the object and restores the previous state afterwards.
 class ScopedEnv {
