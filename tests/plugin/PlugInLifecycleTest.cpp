@@ -297,6 +297,8 @@ TEST_F(PlugInLifecycleTest, CallbacksWithFramesAnswerFailureOnHostErrors)
     Load();
     AVDoc unknown = reinterpret_cast<AVDoc>(0x1234);
     const size_t depth = acrohost::FrameDepth();
+    ASPathName unknownPath = reinterpret_cast<ASPathName>(0x5678);
+    EXPECT_EQ(PlugInCallback::DocOpenWithParam(unknownPath, nullptr, nullptr, nullptr), nullptr);
     EXPECT_FALSE(PlugInCallback::DocDoSave(unknown));
     EXPECT_FALSE(PlugInCallback::DocDoSaveAs(unknown));
     EXPECT_FALSE(PlugInCallback::DocDoSaveAsWithParams(unknown, nullptr));
