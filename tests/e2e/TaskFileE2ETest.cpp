@@ -1,13 +1,12 @@
 // Task files carried out by the plug-in inside the stand-in host (acrohost
 // run with idle rounds), every protected file checked with qpdf and pdfinfo
-// under the user password derived independently (openssl) from the key file
-// and the document's identifier.
+// under the user password derived independently (openssl, testsupport) from
+// the key file and the document's identifier.
 #include "TestSupport.h"
 #include "../base/ScopedCurrentFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -86,14 +85,6 @@ std::string Value(const Topics& topics, const std::string& topic, const std::str
     return "<none>";
 }
 
-std::string FromHex(const std::string& hex)
-{
-    std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
 std::string Field(const std::string& text, const std::string& pattern)
 {
     std::smatch match;
@@ -105,33 +96,7 @@ std::string Field(const std::string& text, const std::string& pattern)
 // Element 0 of the file's /ID, by qpdf.
 std::string DocumentId(const std::string& pdf)
 {
-    return FromHex(Field(RunCommand({"qpdf", "--show-object=trailer", pdf}).out, "/ID \\[ <([0-9a-fA-F]+)>"));
-}
-
-// The user password for a document identifier: the first 32 characters of
-// base64url(HMAC-SHA-256(key, "user" 0 id)), the MAC by the openssl command.
-std::string UserPassword(const std::string& id, const TempDir& dir, const std::string& keyHex = kKeyHex)
-{
-    const std::string input = dir.File("hmac-input.bin");
-    WriteFile(input, std::string("user") + std::string(1, '\0') + id);
-    const CommandResult mac = RunCommand(
-        {"openssl", "mac", "-digest", "SHA256", "-macopt", "hexkey:" + keyHex, "-in", input, "HMAC"});
-    std::string hex;
-    for (char c : mac.out)
-        if (std::isxdigit(static_cast<unsigned char>(c)))
-            hex += c;
-    const std::string bytes = FromHex(hex);
-    if (bytes.size() < 24)
-        return std::string();
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    for (std::size_t i = 0; i < 24; i += 3) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
-        for (int shift = 18; shift >= 0; shift -= 6)
-            out += kAlphabet[(v >> shift) & 63];
-    }
-    return out;
+    return testsupport::BytesFromHex(Field(RunCommand({"qpdf", "--show-object=trailer", pdf}).out, "/ID \\[ <([0-9a-fA-F]+)>"));
 }
 
 // A PDF of `pages` pages with its own /ID, made by qpdf from PDF text.
@@ -167,12 +132,11 @@ struct Protection {
     bool pdfinfoOpens = false;
 };
 
-Protection Inspect(const std::string& output, const std::string& input, const TempDir& dir,
-                   const std::string& keyHex = kKeyHex)
+Protection Inspect(const std::string& output, const std::string& input, const std::string& keyHex = kKeyHex)
 {
     Protection p;
     p.needsPassword = RunCommand({"qpdf", "--requires-password", output}).exitCode == 0;
-    const std::string password = UserPassword(DocumentId(input), dir, keyHex);
+    const std::string password = testsupport::DerivedPassword(keyHex, "user", DocumentId(input));
     const CommandResult shown = RunCommand({"qpdf", "--password=" + password, "--show-encryption", output});
     p.opensWithUserPassword = shown.out.find("Supplied password is user password") != std::string::npos;
     const std::string r = Field(shown.out, "R = (\\d+)");
@@ -223,7 +187,7 @@ protected:
                          const std::string& method, std::uint32_t permissions)
     {
         ASSERT_TRUE(testsupport::FileExists(output)) << output;
-        const Protection p = Inspect(output, input, mScripts);
+        const Protection p = Inspect(output, input);
         EXPECT_TRUE(p.needsPassword) << output;
         EXPECT_TRUE(p.opensWithUserPassword) << output;
         EXPECT_TRUE(p.pdfinfoOpens) << output;
@@ -633,7 +597,6 @@ TEST_F(TaskFileE2ETest, LineBreaksOfTheErrorTextAreEscaped)
 TEST(TaskDemoTest, DemoScriptProtectsTheSamples)
 {
     TempDir temp;
-    TempDir scratch;
     ScopedEnv tmp("TMPDIR", temp.Path().c_str());
     ScopedEnv build("BUILD_DIR", PLIMO_BUILD_DIR);
     const CommandResult result = RunCommand({"bash", PLIMO_DEMO_SCRIPT});
@@ -646,7 +609,7 @@ TEST(TaskDemoTest, DemoScriptProtectsTheSamples)
         const std::string output = work + "/protected/" + name;
         EXPECT_NE(result.out.find(output + ": qpdf --requires-password: it needs a password"), std::string::npos)
             << result.out;
-        const Protection p = Inspect(output, work + "/documents/" + name, scratch, key);
+        const Protection p = Inspect(output, work + "/documents/" + name, key);
         EXPECT_TRUE(p.needsPassword);
         EXPECT_TRUE(p.opensWithUserPassword);
         EXPECT_TRUE(p.pdfinfoOpens);
