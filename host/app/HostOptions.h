@@ -3,6 +3,7 @@
 #define HOST_APP_HOSTOPTIONS_H
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,9 @@ struct HostOptions {
 };
 
 // A command line that cannot be understood; what() is the reason.
-class UsageError : public std::exception {
+class UsageError : public std::runtime_error {
 public:
-    explicit UsageError(std::string message) : mMessage(std::move(message)) {}
-    const char* what() const noexcept override { return mMessage.c_str(); }
-
-private:
-    std::string mMessage;
+    using std::runtime_error::runtime_error;
 };
 
 // Reads the arguments after the program name. Throws UsageError.

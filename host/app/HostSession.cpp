@@ -1,5 +1,6 @@
 #include "host/app/HostSession.h"
 
+#include "host/av/ViewerErrors.h"
 #include "host/core/HostError.h"
 #include "host/core/HostServices.h"
 #include "host/core/HostTables.h"
@@ -14,12 +15,6 @@ namespace acrohost {
 
 namespace {
 
-std::string Report(const std::string& text, ASErrorCode code)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(code));
-    return text + " (code " + buf + ")";
-}
 
 ViewerConfig ConfigOf(const HostOptions& options, bool askTerminal)
 {
@@ -104,10 +99,10 @@ void HostSession::Guard(const std::function<void()>& f)
         f();
     } catch (const HostError& e) {
         TruncateFrames(depth);
-        throw HostErrorReport(Report(e.what(), e.Code()));
+        throw HostErrorReport(ErrorReport(e));
     } catch (const _miExceptionInfo& e) {
         TruncateFrames(depth);
-        throw HostErrorReport(Report(ErrorText(e.ErrorCode()), e.ErrorCode()));
+        throw HostErrorReport(ErrorText(e.ErrorCode()) + " (code " + CodeText(e.ErrorCode()) + ")");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "host/app/PluginLoader.h"
 
+#include "host/av/ViewerErrors.h"
 #include "host/core/Atoms.h"
 #include "host/core/Extensions.h"
 #include "host/core/HostError.h"
@@ -19,13 +20,6 @@ namespace {
 bool EndsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-std::string CodeText(ASErrorCode code)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(code));
-    return buf;
 }
 
 }  // namespace
@@ -117,7 +111,7 @@ bool PluginLoader::Start(LoadedPlugin& plugin)
             plugin.name = plugin.path;
         ExtensionOf(plugin.extension).name = plugin.handshake.extensionName;
     } catch (const HostError& e) {
-        Refuse(plugin, std::string("host error: ") + e.what() + " (code " + CodeText(e.Code()) + ")");
+        Refuse(plugin, std::string("host error: ") + ErrorReport(e));
         return false;
     }
     return true;
@@ -134,7 +128,7 @@ bool PluginLoader::Step(LoadedPlugin& plugin, ASCallback callback, const char* w
             return false;
         }
     } catch (const HostError& e) {
-        Refuse(plugin, std::string("host error in ") + what + ": " + e.what() + " (code " + CodeText(e.Code()) + ")");
+        Refuse(plugin, std::string("host error in ") + what + ": " + ErrorReport(e));
         return false;
     }
     return true;
@@ -183,8 +177,7 @@ void PluginLoader::UnloadAll()
             if (unload && !reinterpret_cast<PIUnloadProcType>(unload)())
                 mOut << "unload of " << plugin.name << " answered false\n";
         } catch (const HostError& e) {
-            mOut << "host error in the unload of " << plugin.name << ": " << e.what() << " (code "
-                 << CodeText(e.Code()) << ")\n";
+            mOut << "host error in the unload of " << plugin.name << ": " << ErrorReport(e) << "\n";
         }
         mOut << "unloaded " << plugin.name << "\n";
     }

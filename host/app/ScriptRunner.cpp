@@ -11,6 +11,7 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 
 namespace acrohost {
 
@@ -26,13 +27,9 @@ struct ScriptRunner::Action {
 namespace {
 
 // An action that cannot be carried out; the message says why.
-class ActionFailure : public std::exception {
+class ActionFailure : public std::runtime_error {
 public:
-    explicit ActionFailure(std::string message) : mMessage(std::move(message)) {}
-    const char* what() const noexcept override { return mMessage.c_str(); }
-
-private:
-    std::string mMessage;
+    using std::runtime_error::runtime_error;
 };
 
 long ParseCount(const std::string& text, const char* what)
@@ -265,33 +262,36 @@ void ScriptRunner::Enabled(const std::vector<std::string>& args)
     });
 }
 
+namespace {
+
+// Runs a menu item's or tool button's execute procedure as the author's
+// choice would: only when it has one and it is enabled.
+template <typename Entry>
+void Choose(const Entry* entry, const std::string& name, const char* kind, const char* verb, std::ostream& out)
+{
+    if (!entry)
+        throw ActionFailure(std::string("no ") + kind + " is named \"" + name + "\"");
+    if (!entry->execute)
+        throw ActionFailure(name + " has no procedure");
+    if (!acrohost::Menus::IsEnabled(*entry))
+        throw ActionFailure(name + " is not enabled");
+    out << verb << " " << name << "\n" << std::flush;
+    entry->execute(entry->executeData);
+}
+
+}  // namespace
+
 void ScriptRunner::Exec(const std::vector<std::string>& args)
 {
     mSession.Guard([&] {
-        const MenuItemObject* item = mSession.GetViewer().GetMenus().FindItem(args[0]);
-        if (!item)
-            throw ActionFailure("no menu item is named \"" + args[0] + "\"");
-        if (!item->execute)
-            throw ActionFailure(args[0] + " has no procedure");
-        if (!acrohost::Menus::IsEnabled(*item))
-            throw ActionFailure(args[0] + " is not enabled");
-        mOut << "exec " << args[0] << "\n" << std::flush;
-        item->execute(item->executeData);
+        Choose(mSession.GetViewer().GetMenus().FindItem(args[0]), args[0], "menu item", "exec", mOut);
     });
 }
 
 void ScriptRunner::Press(const std::vector<std::string>& args)
 {
     mSession.Guard([&] {
-        const ToolButtonObject* button = mSession.GetViewer().GetMenus().FindButton(args[0]);
-        if (!button)
-            throw ActionFailure("no tool button is named \"" + args[0] + "\"");
-        if (!button->execute)
-            throw ActionFailure(args[0] + " has no procedure");
-        if (!acrohost::Menus::IsEnabled(*button))
-            throw ActionFailure(args[0] + " is not enabled");
-        mOut << "press " << args[0] << "\n" << std::flush;
-        button->execute(button->executeData);
+        Choose(mSession.GetViewer().GetMenus().FindButton(args[0]), args[0], "tool button", "press", mOut);
     });
 }
 

@@ -20,13 +20,6 @@ Commands* Commands::msRunning = nullptr;
 
 namespace {
 
-std::string CodeText(ASErrorCode code)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(code));
-    return buf;
-}
-
 const char* StatusText(AVCommandStatus status)
 {
     switch (status) {
@@ -110,8 +103,8 @@ void Commands::TerminateHandlers()
                 HostFrame frame;
                 reinterpret_cast<AVCmdHandlerTermProc>(h->rec.terminate)(h->name);
             } catch (const HostError& e) {
-                mOut << "command handler " << AtomText(h->name) << ": host error in terminate: " << e.what()
-                     << " (code " << CodeText(e.Code()) << ")\n";
+                mOut << "command handler " << AtomText(h->name) << ": host error in terminate: " << ErrorReport(e)
+                     << "\n";
             }
         }
     }
@@ -335,7 +328,7 @@ bool Commands::RunOne(CommandObject& command, AVCommand cmd, const std::string& 
         HostFrame frame;
         ok = WorkOn(command, cmd, doc, file, outFolder);
     } catch (const HostError& e) {
-        mOut << "batch " << name << ": " << file << ": " << e.what() << " (code " << CodeText(e.Code()) << ")\n";
+        mOut << "batch " << name << ": " << file << ": " << ErrorReport(e) << "\n";
     }
     command.inRun = false;
     command.doc = nullptr;

@@ -267,32 +267,6 @@ AVMenuItem Menus::NewItem(const char* title, const char* name, AVMenu submenu, b
     return reinterpret_cast<AVMenuItem>(&item);
 }
 
-bool Menus::IsEnabled(const MenuItemObject& item)
-{
-    return item.computeEnabled == nullptr || item.computeEnabled(item.computeEnabledData) != ASFalse;
-}
-
-bool Menus::IsEnabled(const ToolButtonObject& button)
-{
-    return button.computeEnabled == nullptr || button.computeEnabled(button.computeEnabledData) != ASFalse;
-}
-
-bool Menus::Execute(const MenuItemObject& item)
-{
-    if (!item.execute || !IsEnabled(item))
-        return false;
-    item.execute(item.executeData);
-    return true;
-}
-
-bool Menus::Execute(const ToolButtonObject& button)
-{
-    if (!button.execute || !IsEnabled(button))
-        return false;
-    button.execute(button.executeData);
-    return true;
-}
-
 AVToolButton Menus::ButtonByName(ASAtom name)
 {
     for (ToolButtonObject* b : mToolBar) {

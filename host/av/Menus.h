@@ -57,13 +57,23 @@ public:
     AVMenuItem NewItem(const char* title, const char* name, AVMenu submenu, bool longMenusOnly, char shortcut,
                        AVFlagBits16 flags, AVIcon icon, ASExtension owner);
 
-    // The compute-enabled procedure's answer; true without one.
-    static bool IsEnabled(const MenuItemObject& item);
-    static bool IsEnabled(const ToolButtonObject& button);
+    // For a menu item or a tool button: the compute-enabled procedure's
+    // answer, true without one.
+    template <typename Entry>
+    static bool IsEnabled(const Entry& entry)
+    {
+        return entry.computeEnabled == nullptr || entry.computeEnabled(entry.computeEnabledData) != ASFalse;
+    }
     // Calls the execute procedure when there is one and the entry is
     // enabled; answers whether it ran.
-    static bool Execute(const MenuItemObject& item);
-    static bool Execute(const ToolButtonObject& button);
+    template <typename Entry>
+    static bool Execute(const Entry& entry)
+    {
+        if (!entry.execute || !IsEnabled(entry))
+            return false;
+        entry.execute(entry.executeData);
+        return true;
+    }
 
     // ---- Tool buttons.
     AVToolButton ButtonByName(ASAtom name);

@@ -1,9 +1,9 @@
 #include "host/av/Notifications.h"
 
+#include "host/av/ViewerErrors.h"
 #include "host/core/HostError.h"
 
 #include <algorithm>
-#include <ios>
 #include <ostream>
 #include <stdexcept>
 
@@ -49,8 +49,7 @@ void Notifications::Send(AVNotificationSelector nsel, const char* what, Tell tel
             HostFrame frame;
             tell(r);
         } catch (const HostError& e) {
-            mOut << "host error in " << what << " notification: " << e.what() << " (code 0x" << std::hex
-                 << e.Code() << std::dec << ")\n";
+            mOut << "host error in " << what << " notification: " << ErrorReport(e) << "\n";
         } catch (const std::exception& e) {
             mOut << "exception in " << what << " notification: " << e.what() << "\n";
         }

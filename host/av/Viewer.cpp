@@ -158,9 +158,7 @@ void Viewer::CallIdleProc(void* proc, void* clientData)
         HostFrame frame;
         reinterpret_cast<AVIdleProc>(proc)(clientData);
     } catch (const HostError& e) {
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(e.Code()));
-        mOut << "host error in idle procedure: " << e.what() << " (code " << code << ")\n";
+        mOut << "host error in idle procedure: " << ErrorReport(e) << "\n";
     }
 }
 

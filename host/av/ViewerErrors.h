@@ -4,7 +4,11 @@
 
 #include "sdk/ASTypes.h"
 
+#include <string>
+
 namespace acrohost {
+
+class HostError;
 
 enum ViewerErrorCode : ASErrorCode {
     kErrAVBadHandle = 0x00070001,    // a viewer handle the host does not know (or no longer)
@@ -17,6 +21,11 @@ enum ViewerErrorCode : ASErrorCode {
 
 // Registers the texts of the codes above with the host's error table.
 void RegisterViewerErrorTexts();
+
+// A code as the host shows it: "0x" and eight upper-case hex digits.
+std::string CodeText(ASErrorCode code);
+// A host error as the host reports it: its text, then " (code 0x...)".
+std::string ErrorReport(const HostError& error);
 
 }  // namespace acrohost
 

@@ -68,7 +68,6 @@ struct CursorObject {
 
 struct ViewObject {
     PDDoc doc = nullptr;
-    int number = 0;                // counts views as they open, from 1
     std::string path;              // the document's file when the view opened
     bool open = true;
 };

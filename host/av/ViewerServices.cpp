@@ -143,18 +143,29 @@ ASAtom MenuItemGetName(AVMenuItem menuItem)
     return call::ASAtomFromString(V().GetMenus().Item(menuItem).name.c_str());
 }
 
+// Menu items and tool buttons keep their procedures alike.
+template <typename Entry>
+void SetExecute(Entry& entry, AVExecuteProc proc, void* data)
+{
+    entry.execute = proc;
+    entry.executeData = data;
+}
+
+template <typename Entry>
+void SetComputeEnabled(Entry& entry, AVComputeEnabledProc proc, void* data)
+{
+    entry.computeEnabled = proc;
+    entry.computeEnabledData = data;
+}
+
 void MenuItemSetExecuteProc(AVMenuItem menuItem, AVExecuteProc proc, void* data)
 {
-    MenuItemObject& item = V().GetMenus().Item(menuItem);
-    item.execute = proc;
-    item.executeData = data;
+    SetExecute(V().GetMenus().Item(menuItem), proc, data);
 }
 
 void MenuItemSetComputeEnabledProc(AVMenuItem menuItem, AVComputeEnabledProc proc, void* data)
 {
-    MenuItemObject& item = V().GetMenus().Item(menuItem);
-    item.computeEnabled = proc;
-    item.computeEnabledData = data;
+    SetComputeEnabled(V().GetMenus().Item(menuItem), proc, data);
 }
 
 void MenuItemExecute(AVMenuItem menuItem)
@@ -192,16 +203,12 @@ AVToolButton ToolButtonNew(ASAtom name, AVIcon icon, ASBool longOnly, ASBool isS
 
 void ToolButtonSetExecuteProc(AVToolButton button, AVExecuteProc proc, void* data)
 {
-    ToolButtonObject& b = V().GetMenus().Button(button);
-    b.execute = proc;
-    b.executeData = data;
+    SetExecute(V().GetMenus().Button(button), proc, data);
 }
 
 void ToolButtonSetComputeEnabledProc(AVToolButton button, AVComputeEnabledProc proc, void* data)
 {
-    ToolButtonObject& b = V().GetMenus().Button(button);
-    b.computeEnabled = proc;
-    b.computeEnabledData = data;
+    SetComputeEnabled(V().GetMenus().Button(button), proc, data);
 }
 
 void ToolButtonExecute(AVToolButton button)

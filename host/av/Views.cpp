@@ -35,13 +35,6 @@ ASBool HostPasswordDialog(PDDoc)
     return ASFalse;
 }
 
-std::string CodeText(ASErrorCode code)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(code));
-    return buf;
-}
-
 }  // namespace
 
 Views::Views(std::ostream& out, Notifications& notifications, SaveDialog& saveDialog)
@@ -168,7 +161,7 @@ bool Views::Close(AVDoc avDoc, bool)
             mOut << "closed " << view.path << "\n";
         call::PDDocClose(doc);
     } catch (const HostError& e) {
-        mOut << "closed " << view.path << ": " << e.what() << " (code " << CodeText(e.Code()) << ")\n";
+        mOut << "closed " << view.path << ": " << ErrorReport(e) << "\n";
     }
     return true;
 }
@@ -212,7 +205,7 @@ AVDoc Views::OwnOpen(ASPathName pathName, ASFileSys fileSys, ASText, AVDocOpenPa
         HostFrame frame;
         doc = call::PDDocOpen(pathName, fileSys, &HostPasswordDialog, ASTrue);
     } catch (const HostError& e) {
-        mOut << "cannot open " << file << ": " << e.what() << " (code " << CodeText(e.Code()) << ")\n";
+        mOut << "cannot open " << file << ": " << ErrorReport(e) << "\n";
         return nullptr;
     }
     return OpenView(doc);
