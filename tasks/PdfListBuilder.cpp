@@ -10,6 +10,10 @@ PdfListBuilder::~PdfListBuilder() = default;
 void PdfListBuilder::SetSearchPath(const vbs::FileString& spec)
 {
     mFolder = vbs::FileString::GetDirectory(spec);
+    // GetDirectory gives no folder for "/name"; an empty folder would make
+    // the scan search the current folder instead of the root.
+    if (mFolder.empty() && !spec.empty() && spec.front() == '/')
+        mFolder = vbs::FileString::GetSeparator();
     mFileSpec = vbs::FileString::GetFileName(spec, true);
 }
 

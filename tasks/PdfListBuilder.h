@@ -19,8 +19,8 @@ public:
     virtual ~PdfListBuilder();
 
     // Splits `spec` into folder and pattern. A relative folder is taken
-    // against the current folder; FileString's errors pass (1002 when that
-    // folder is gone).
+    // against the current folder, "/name" has the folder "/"; FileString's
+    // errors pass (1002 when the current folder is gone).
     void SetSearchPath(const vbs::FileString& spec);
 
     // Appends the path to the list.

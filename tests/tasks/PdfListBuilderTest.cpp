@@ -64,6 +64,16 @@ TEST_F(PdfListBuilderTest, WildcardsInTheFolderPartListEveryMatchingFolder)
               (std::vector<std::string>{mRoot + "/one/report1.pdf", mRoot + "/two/report2.pdf"}));
 }
 
+TEST_F(PdfListBuilderTest, SpecificationInTheRootFolderSearchesTheRoot)
+{
+    ScopedCurrentFolder here(mRoot);
+    WriteFile(mRoot + "/only-here.plimo-list-test", "x");
+    PdfListBuilder list{vbs::FileString("/*.plimo-list-test")};
+    EXPECT_EQ(std::string(list.SearchPath()), "/");
+    EXPECT_EQ(std::string(list.SearchFileSpec()), "*.plimo-list-test");
+    EXPECT_TRUE(ListOf("/*.plimo-list-test").empty());
+}
+
 TEST_F(PdfListBuilderTest, MissingFolderOrNoMatchGivesAnEmptyList)
 {
     EXPECT_TRUE(ListOf(mRoot + "/missing/*.pdf").empty());
