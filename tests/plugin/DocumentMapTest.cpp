@@ -1,11 +1,24 @@
-// The document map: entries made by Insert and by subscript, removal, and
-// the recursive lock.
+// The document map: entries made by Insert and by subscript, removal, the
+// recursive lock, and the entries that the host's did-open and did-close
+// notifications make and remove (a viewer of the stand-in host in this
+// process, with the plug-in's notifications registered).
 #include "plugin/DocumentMap.h"
+
+#include "plugin/PlugIn.h"
+#include "plugin/PlugInImpl.h"
+
+#include "host/av/Viewer.h"
+#include "host/core/HostObjects.h"
+
+#include "HostDocuments.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -88,4 +101,41 @@ TEST(DocumentMapTest, TheLockIsRecursiveForItsHolderAndKeepsOthersOut)
     other.join();
     EXPECT_TRUE(inserted.load());
     EXPECT_TRUE(map.Exists(Handle(0x70)));
+}
+
+TEST(DocumentMapTest, HostNotificationsEnterAndRemoveTheDocumentsTheViewerOpens)
+{
+    testhost::Install();
+    std::ostringstream events;
+    auto viewer = std::make_unique<acrohost::Viewer>(acrohost::ViewerConfig(), events);
+    viewer->Install();
+    PlugIn::msPlugIn.RegisterNotifications();
+    testsupport::TempDir dir;
+    testhost::WriteSamplePdf(dir.File("a.pdf"), "first");
+    testhost::WriteSamplePdf(dir.File("b.pdf"), "second");
+    DocumentMap& map = PlugIn::msPlugIn.GetImpl().GetAuthorizer().GetDocumentMap();
+
+    auto open = [](const std::string& path) {
+        ASPathName name = acrohost::NewPathName(path);
+        AVDoc view = AVDocOpenFromFileWithParams(name, nullptr, nullptr, nullptr);
+        ASFileSysReleasePath(nullptr, name);
+        return view;
+    };
+    AVDoc first = open(dir.File("a.pdf"));
+    AVDoc second = open(dir.File("b.pdf"));
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    PDDoc firstDoc = AVDocGetPDDoc(first);
+    PDDoc secondDoc = AVDocGetPDDoc(second);
+    ASSERT_TRUE(map.Exists(firstDoc));
+    ASSERT_TRUE(map.Exists(secondDoc));
+    EXPECT_EQ(firstDoc, map[firstDoc].PdDoc);
+    EXPECT_EQ(4u, map[firstDoc].Version);
+
+    EXPECT_TRUE(AVDocClose(first, ASTrue));
+    EXPECT_FALSE(map.Exists(firstDoc));
+    EXPECT_TRUE(map.Exists(secondDoc));
+    EXPECT_TRUE(AVDocClose(second, ASTrue));
+    EXPECT_FALSE(map.Exists(secondDoc));
+    viewer.reset();
 }
