@@ -118,6 +118,24 @@ bool HostIsBigEndian()
     return *reinterpret_cast<const ASUns8*>(&probe) == 0;
 }
 
+// Code unit size and byte order of a UTF-16 or UTF-32 format; raises for
+// any other.
+struct UnitLayout {
+    size_t unit;
+    bool bigEndian;
+    bool utf16;
+};
+
+UnitLayout LayoutOf(ASUnicodeFormat format)
+{
+    const bool utf16 = format == kUTF16BigEndian || format == kUTF16HostEndian;
+    const bool utf32 = format == kUTF32BigEndian || format == kUTF32HostEndian;
+    if (!utf16 && !utf32)
+        Raise(kErrBadParameter, "Unicode format " + std::to_string(format));
+    const bool big = format == kUTF16BigEndian || format == kUTF32BigEndian || HostIsBigEndian();
+    return UnitLayout{utf16 ? size_t(2) : size_t(4), big, utf16};
+}
+
 // Unicode in a format to UTF-8. length in bytes, -1: up to a zero unit.
 std::string UnicodeToUtf8(const ASUns8* value, ASUnicodeFormat format, ASInt32 length)
 {
@@ -126,12 +144,10 @@ std::string UnicodeToUtf8(const ASUns8* value, ASUnicodeFormat format, ASInt32 l
     if (format == kUTF8)
         return EncodeUtf8(DecodeUtf8(length < 0 ? std::string(reinterpret_cast<const char*>(value))
                                                 : std::string(reinterpret_cast<const char*>(value), length)));
-    const bool utf16 = format == kUTF16BigEndian || format == kUTF16HostEndian;
-    const bool utf32 = format == kUTF32BigEndian || format == kUTF32HostEndian;
-    if (!utf16 && !utf32)
-        Raise(kErrBadParameter, "Unicode format " + std::to_string(format));
-    const bool big = (format == kUTF16BigEndian || format == kUTF32BigEndian) || HostIsBigEndian();
-    const size_t unit = utf16 ? 2 : 4;
+    const UnitLayout layout = LayoutOf(format);
+    const bool utf16 = layout.utf16;
+    const bool big = layout.bigEndian;
+    const size_t unit = layout.unit;
     auto read = [&](size_t i) -> char32_t {
         char32_t c = 0;
         for (size_t k = 0; k < unit; ++k) {
@@ -170,12 +186,10 @@ ASUns8* Utf8ToUnicodeCopy(const std::string& utf8, ASUnicodeFormat format)
         bytes = utf8;
         bytes += '\0';
     } else {
-        const bool utf16 = format == kUTF16BigEndian || format == kUTF16HostEndian;
-        const bool utf32 = format == kUTF32BigEndian || format == kUTF32HostEndian;
-        if (!utf16 && !utf32)
-            Raise(kErrBadParameter, "Unicode format " + std::to_string(format));
-        const bool big = (format == kUTF16BigEndian || format == kUTF32BigEndian) || HostIsBigEndian();
-        const size_t unit = utf16 ? 2 : 4;
+        const UnitLayout layout = LayoutOf(format);
+        const bool utf16 = layout.utf16;
+        const bool big = layout.bigEndian;
+        const size_t unit = layout.unit;
         auto put = [&](char32_t c) {
             for (size_t k = 0; k < unit; ++k) {
                 const size_t shift = 8 * (big ? unit - 1 - k : k);

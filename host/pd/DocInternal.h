@@ -91,6 +91,8 @@ _t_CosDoc& DocOfObj(CosObj obj);
 
 // Security data records (malloc, so that ASfree may release them).
 StdSecurityDataRec* NewSecurityRecord();
+// Wipes and frees a record and clears the pointer; null is ignored.
+void FreeSecurityRecord(StdSecurityDataRec*& record);
 void ReadSecurityState(_t_PDDoc& doc);
 // Saving (Saving.cpp).
 void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params);

@@ -94,12 +94,8 @@ void DestroyDoc(PDDoc doc)
         CloseHostFile(doc->file);
     for (PDFileSpec spec : doc->fileSpecs)
         delete spec;
-    for (StdSecurityDataRec* record : {doc->securityData, doc->newSecurityData}) {
-        if (record != nullptr) {
-            OPENSSL_cleanse(record, sizeof(StdSecurityDataRec));
-            std::free(record);
-        }
-    }
+    FreeSecurityRecord(doc->securityData);
+    FreeSecurityRecord(doc->newSecurityData);
     delete doc;
 }
 
@@ -365,13 +361,8 @@ void ModelDocSetNewCryptHandler(PDDoc doc, ASAtom newCryptHandler)
         Raise(kErrBadCryptHandler, std::string("\"") + AtomText(newCryptHandler) + "\"");
     if (PermRequest(d, PDPermReqObjDoc, PDPermReqOprSecure, nullptr) != PDPermReqGranted)
         Raise(kErrNoPermission, "changing the security needs the owner password");
-    if (!d.newCryptHandlerSet || d.newCryptHandler != newCryptHandler) {
-        if (d.newSecurityData != nullptr) {
-            OPENSSL_cleanse(d.newSecurityData, sizeof(StdSecurityDataRec));
-            std::free(d.newSecurityData);
-            d.newSecurityData = nullptr;
-        }
-    }
+    if (!d.newCryptHandlerSet || d.newCryptHandler != newCryptHandler)
+        FreeSecurityRecord(d.newSecurityData);
     d.newCryptHandler = newCryptHandler;
     d.newCryptHandlerSet = true;
     d.flags |= PDDocNeedsSave;
@@ -393,10 +384,8 @@ void ModelDocSetNewSecurityData(PDDoc doc, void* secData)
     StdSecurityDataRec* record = static_cast<StdSecurityDataRec*>(secData);
     if (record != nullptr && record->size != sizeof(StdSecurityDataRec))
         Raise(kErrBadSecurityData, "record size " + std::to_string(record->size));
-    if (d.newSecurityData != nullptr && d.newSecurityData != record) {
-        OPENSSL_cleanse(d.newSecurityData, sizeof(StdSecurityDataRec));
-        std::free(d.newSecurityData);
-    }
+    if (d.newSecurityData != record)
+        FreeSecurityRecord(d.newSecurityData);
     d.newSecurityData = record;
     d.flags |= PDDocNeedsSave;
 }
@@ -550,6 +539,15 @@ StdSecurityDataRec* NewSecurityRecord()
     return record;
 }
 
+void FreeSecurityRecord(StdSecurityDataRec*& record)
+{
+    if (record == nullptr)
+        return;
+    OPENSSL_cleanse(record, sizeof(StdSecurityDataRec));
+    std::free(record);
+    record = nullptr;
+}
+
 void ReadSecurityState(_t_PDDoc& doc)
 {
     QPDFObjectHandle trailer = doc.cos.qpdf->getTrailer();
@@ -557,11 +555,7 @@ void ReadSecurityState(_t_PDDoc& doc)
     doc.encrypted = encrypt.isDictionary();
     if (!doc.encrypted) {
         doc.cryptHandler = ASAtomNull;
-        if (doc.securityData != nullptr) {
-            OPENSSL_cleanse(doc.securityData, sizeof(StdSecurityDataRec));
-            std::free(doc.securityData);
-            doc.securityData = nullptr;
-        }
+        FreeSecurityRecord(doc.securityData);
         return;
     }
     auto integer = [&](QPDFObjectHandle dict, const char* key, int fallback) {

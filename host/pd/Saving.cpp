@@ -140,7 +140,7 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
 
     SecretText user;
     SecretText owner;
-    std::string key;
+    SecretText key;  // the encryption key of a kept encryption
     std::string failure;
     std::map<QPDFObjGen, QPDFObjGen> renumbered;  // object numbers in the written file
     auto cleanUp = [&] {
@@ -148,8 +148,6 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
             std::fclose(out);
         out = nullptr;
         ::unlink(temp.c_str());
-        if (!key.empty())
-            OPENSSL_cleanse(&key[0], key.size());
     };
     try {
         QPDFWriter writer(*doc.cos.qpdf);
@@ -172,7 +170,7 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
         for (const auto& entry : doc.cos.indirectIds)
             renumbered[entry.first] = writer.getRenumberedObjGen(entry.first);
         if (!newStandard && !removeSecurity && doc.encrypted)
-            key = doc.cos.qpdf->getEncryptionKey();
+            key.text = doc.cos.qpdf->getEncryptionKey();
     } catch (const std::exception& e) {
         failure = e.what();
         if (failure.empty())
@@ -207,24 +205,16 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
     const std::string permanentId = doc.permanentId;
     bool needsPassword = false;
     bool repaired = false;
-    try {
-        if (newStandard) {
-            const std::string& password = !owner.text.empty() ? owner.text : user.text;
-            LoadCos(doc.cos, target, password.c_str(), false, true, needsPassword, repaired);
-        } else if (!key.empty()) {
-            SecretText hex;
-            hex.text = HexOf(key);
-            LoadCos(doc.cos, target, hex.text.c_str(), true, true, needsPassword, repaired);
-        } else {
-            LoadCos(doc.cos, target, "", false, true, needsPassword, repaired);
-        }
-    } catch (...) {
-        if (!key.empty())
-            OPENSSL_cleanse(&key[0], key.size());
-        throw;
+    if (newStandard) {
+        const std::string& password = !owner.text.empty() ? owner.text : user.text;
+        LoadCos(doc.cos, target, password.c_str(), false, true, needsPassword, repaired);
+    } else if (!key.text.empty()) {
+        SecretText hex;
+        hex.text = HexOf(key.text);
+        LoadCos(doc.cos, target, hex.text.c_str(), true, true, needsPassword, repaired);
+    } else {
+        LoadCos(doc.cos, target, "", false, true, needsPassword, repaired);
     }
-    if (!key.empty())
-        OPENSSL_cleanse(&key[0], key.size());
     if (needsPassword)
         Raise(kErrSaveFailed, target + ": the saved file does not open again");
     if (newStandard)
@@ -247,11 +237,7 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
     }
     RebindArena(doc.cos);
     ReadSecurityState(doc);
-    if (doc.newSecurityData != nullptr) {
-        OPENSSL_cleanse(doc.newSecurityData, sizeof(StdSecurityDataRec));
-        std::free(doc.newSecurityData);
-        doc.newSecurityData = nullptr;
-    }
+    FreeSecurityRecord(doc.newSecurityData);
     doc.newCryptHandlerSet = false;
     doc.newCryptHandler = ASAtomNull;
     doc.flags &= ~(PDDocNeedsSave | PDDocRequiresFullSave | PDDocIsModified);

@@ -77,6 +77,21 @@ std::vector<std::string> FolderEntries(const std::string& folder)
     return names;
 }
 
+// The /VEXASecurity /Plimo dictionary's /Perms of a file read as a Cos
+// document alone, without a password; -1 when it is not there.
+ASInt32 LockedSettingsPerms(const std::string& path)
+{
+    CosDocOpenParamsRec params{sizeof(CosDocOpenParamsRec), 0, nullptr, acrohost::NewPathName(path), nullptr};
+    CosDoc locked = CosDocOpenWithParams(&params);
+    CosObj plimo = CosDictGet(CosDictGet(CosDocGetRoot(locked), ASAtomFromString("VEXASecurity")),
+                              ASAtomFromString("Plimo"));
+    const ASInt32 perms =
+        CosObjGetType(plimo) == CosDict ? CosIntegerValue(CosDictGet(plimo, ASAtomFromString("Perms"))) : -1;
+    CosDocClose(locked);
+    acrohost::ReleasePathName(params.pathName);
+    return perms;
+}
+
 class SavingTest : public ::testing::Test {
 protected:
     void SetUp() override { acrohost::InstallHostServices(); }
@@ -189,14 +204,7 @@ TEST_F(SavingTest, CatalogEntriesPutThroughCosAreInTheSavedFile)
     EXPECT_NE(std::string::npos, text.find("/Perms 2052"));
 
     // Before any password: the settings are readable in the locked state.
-    CosDocOpenParamsRec params{sizeof(CosDocOpenParamsRec), 0, nullptr, acrohost::NewPathName(target), nullptr};
-    CosDoc locked = CosDocOpenWithParams(&params);
-    CosObj lockedPlimo = CosDictGet(CosDictGet(CosDocGetRoot(locked), ASAtomFromString("VEXASecurity")),
-                                    ASAtomFromString("Plimo"));
-    ASSERT_EQ(CosDict, CosObjGetType(lockedPlimo));
-    EXPECT_EQ(0x804, CosIntegerValue(CosDictGet(lockedPlimo, ASAtomFromString("Perms"))));
-    CosDocClose(locked);
-    acrohost::ReleasePathName(params.pathName);
+    EXPECT_EQ(0x804, LockedSettingsPerms(target));
 
     Authorization auth;
     auth.password = kUser;
@@ -219,14 +227,7 @@ TEST_F(SavingTest, SettingsFromAnObjectStreamStayReadableBeforeThePassword)
     Save(doc, target, PDSaveFull);
     PDDocClose(doc);
 
-    CosDocOpenParamsRec params{sizeof(CosDocOpenParamsRec), 0, nullptr, acrohost::NewPathName(target), nullptr};
-    CosDoc locked = CosDocOpenWithParams(&params);
-    CosObj plimo = CosDictGet(CosDictGet(CosDocGetRoot(locked), ASAtomFromString("VEXASecurity")),
-                              ASAtomFromString("Plimo"));
-    ASSERT_EQ(CosDict, CosObjGetType(plimo));
-    EXPECT_EQ(2052, CosIntegerValue(CosDictGet(plimo, ASAtomFromString("Perms"))));
-    CosDocClose(locked);
-    acrohost::ReleasePathName(params.pathName);
+    EXPECT_EQ(2052, LockedSettingsPerms(target));
 }
 
 TEST_F(SavingTest, ThePermanentIdentifierSurvivesSaves)
