@@ -70,6 +70,7 @@ struct ViewObject {
     PDDoc doc = nullptr;
     std::string path;              // the document's file when the view opened
     bool open = true;
+    bool closing = false;          // its did-close notification is under way
 };
 
 struct CommandHandlerObject;

@@ -2,6 +2,7 @@
 
 #include "host/av/Notifications.h"
 #include "host/av/SaveDialog.h"
+#include "host/av/Viewer.h"
 #include "host/av/ViewerErrors.h"
 #include "host/core/Atoms.h"
 #include "host/core/HostCalls.h"
@@ -30,8 +31,10 @@ bool SameFile(const std::string& a, const std::string& b)
 
 // The host's own password dialog. This host asks no passwords: the dialog
 // is always cancelled, so the open fails.
-ASBool HostPasswordDialog(PDDoc)
+ASBool HostPasswordDialog(PDDoc doc)
 {
+    Viewer::Running().Out() << "password dialog: " << Views::DocFile(doc)
+                            << " needs a password; this host asks none (cancelled)\n";
     return ASFalse;
 }
 
@@ -142,6 +145,9 @@ PDDoc Views::GetPDDoc(AVDoc avDoc)
 bool Views::Close(AVDoc avDoc, bool)
 {
     ViewObject& view = View(avDoc);
+    if (view.closing)
+        return true;  // a did-close receiver closes it again
+    view.closing = true;
     mNotifications.DidClose(avDoc);
     // A receiver may have closed it meanwhile.
     auto it = std::find(mOpen.begin(), mOpen.end(), &view);
@@ -178,6 +184,9 @@ void Views::DocumentGoingAway(PDDoc doc)
     if (!avDoc)
         return;
     ViewObject& view = View(avDoc);
+    if (view.closing)
+        return;
+    view.closing = true;
     mNotifications.DidClose(avDoc);
     auto it = std::find(mOpen.begin(), mOpen.end(), &view);
     if (it == mOpen.end())

@@ -84,6 +84,21 @@ TEST_F(ViewerTest, ReplacedOpenCallsTheHostsOwnUntilUnreplaced)
     EXPECT_EQ(s.Failures(), 0) << s.Errors();
 }
 
+TEST_F(ViewerTest, TheHostsOwnOpenRefusesWhatItCannotOpen)
+{
+    const std::string locked = hostfixtures::MakeFixture(mDir.Path(), "locked.pdf", hostfixtures::Fixture::R3);
+    const std::string text = hostfixtures::MakeFixture(mDir.Path(), "text.pdf", hostfixtures::Fixture::NotPdf);
+    Session s;
+    const std::string out = s.Run("open " + locked + "\nopen " + text + "\nopen " + File("missing.pdf") + "\ndocs");
+    EXPECT_THAT(out, HasSubstr("password dialog: " + locked + " needs a password; this host asks none (cancelled)\n"));
+    for (const std::string& file : {locked, text, File("missing.pdf")}) {
+        EXPECT_THAT(out, HasSubstr("cannot open " + file + ": "));
+        EXPECT_THAT(out, HasSubstr("not opened " + file + "\n"));
+    }
+    EXPECT_EQ(CountLines(out, "testplugin: did-open"), 0u);
+    EXPECT_THAT(out, HasSubstr("docs: none\n"));
+}
+
 TEST_F(ViewerTest, NotificationsFireOnOpenCloseAndLinks)
 {
     Session s;
