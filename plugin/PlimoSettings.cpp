@@ -7,8 +7,9 @@
 
 namespace {
 
-// The maker's reverse domain name and the product's name.
-const char kPreferencesFileName[] = "com.vexamont.PlimoPdf.ini";
+// The maker's reverse domain name (its web address is www.vexamont.example)
+// and the product's name.
+const char kPreferencesFileName[] = "example.vexamont.PlimoPdf.ini";
 const char kFallbackFileName[] = "PlimoPdf.ini";
 
 const char kDefaultTopic[] = "DefaultParameter";

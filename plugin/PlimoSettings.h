@@ -6,7 +6,7 @@
 #include "base/StringBase.h"
 #include "base/settings/Profiling.h"
 
-// The file is ${XDG_CONFIG_HOME:-$HOME/.config}/com.vexamont.PlimoPdf.ini;
+// The file is ${XDG_CONFIG_HOME:-$HOME/.config}/example.vexamont.PlimoPdf.ini;
 // when that is not a file, "PlimoPdf.ini" in the plug-in's folder. It is read
 // once, at construction (later changes are not seen); a missing file is not
 // created. Keys read: "DefaultParameter"/"DontShowDefaultPwdDlg" (unsigned;

@@ -62,7 +62,7 @@ protected:
         ::chmod(KeyPath().c_str(), 0600);
     }
     std::string KeyPath() const { return mConfig.File("PlimoPdf/password.key"); }
-    std::string PreferencesPath() const { return mConfig.File("com.vexamont.PlimoPdf.ini"); }
+    std::string PreferencesPath() const { return mConfig.File("example.vexamont.PlimoPdf.ini"); }
     std::string FallbackPath() const { return mPlugins.File("PlimoPdf.ini"); }
 
     void WriteSample(const std::string& path)

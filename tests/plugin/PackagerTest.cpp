@@ -113,7 +113,7 @@ protected:
     std::string KeyPath() const { return mConfig.File("PlimoPdf/password.key"); }
     void WriteProductSettings(const std::string& text)
     {
-        testsupport::WriteFile(mConfig.File("com.vexamont.PlimoPdf.ini"), text);
+        testsupport::WriteFile(mConfig.File("example.vexamont.PlimoPdf.ini"), text);
         ResetSettings();
     }
 
@@ -452,6 +452,21 @@ TEST_F(PackagerTest, AHostErrorInTheSecurityStepIsReportedAsTheLastError)
     EXPECT_EQ(0, reports.passwords);
     EXPECT_EQ(0, reports.encrypting);
     EXPECT_FALSE(document.HasVexaSecurity());
+}
+
+TEST_F(PackagerTest, CatalogThatIsNotADictionaryFailsProtectWithoutAReport)
+{
+    PDDoc doc = OpenSample("nocatalog");
+    static CosObj (*nullRoot)(CosDoc) = [](CosDoc) { return CosObj{nullptr, 0}; };
+    HOST_SET_ENTRY(testhost::Table(HFTId::Cos), CosDocGetRoot, nullRoot);
+    Document document(doc);
+    Reports reports;
+    EXPECT_FALSE(Protect(document, reports));
+    // The security is applied all the same; nothing but the passwords is told.
+    EXPECT_EQ(1, reports.passwords);
+    EXPECT_EQ(0, reports.encrypting);
+    EXPECT_EQ(0, reports.lastError);
+    EXPECT_EQ(ASAtomFromString("Standard"), PDDocGetNewCryptHandler(doc));
 }
 
 TEST_F(PackagerTest, ProtectingWithoutOwnerRightsIsAHostErrorOfTheSecurityStep)

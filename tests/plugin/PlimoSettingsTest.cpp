@@ -19,7 +19,7 @@ using testsupport::WriteFile;
 
 namespace {
 
-const char kPreferencesName[] = "com.vexamont.PlimoPdf.ini";
+const char kPreferencesName[] = "example.vexamont.PlimoPdf.ini";
 
 class PlimoSettingsTest : public ::testing::Test {
 protected:
