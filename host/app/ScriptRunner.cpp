@@ -48,7 +48,8 @@ const std::vector<ScriptRunner::Action>& ScriptRunner::Actions()
     static const std::vector<Action> actions = {
         {"open", "PATH", 1, 1, "open a file through the host's (replaceable) open method", &ScriptRunner::Open},
         {"close", "", 0, 0, "close the active document", &ScriptRunner::Close},
-        {"docs", "", 0, 0, "list the open documents with their numbers; the active one is marked", &ScriptRunner::Docs},
+        {"docs", "", 0, 0, "list the open documents with their numbers; the active one is marked",
+         &ScriptRunner::Docs},
         {"activate", "N", 1, 1, "make document N of the list the active one", &ScriptRunner::Activate},
         {"menus", "", 0, 0, "list the menus and their items with their enabled states", &ScriptRunner::Menus},
         {"toolbar", "", 0, 0, "list the tool buttons with their enabled states", &ScriptRunner::Toolbar},
@@ -166,13 +167,10 @@ bool ScriptRunner::RunLine(const std::string& text, const std::string& sourceNam
     bool ok = true;
     try {
         (this->*action->run)(args);
-    } catch (const ActionFailure& e) {
-        mErr << where << words[0] << ": " << e.what() << "\n";
-        ok = false;
     } catch (const HostSession::HostErrorReport& e) {
         mErr << where << words[0] << ": host error: " << e.what() << "\n";
         ok = false;
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // ActionFailure among them
         mErr << where << words[0] << ": " << e.what() << "\n";
         ok = false;
     } catch (...) {
