@@ -340,6 +340,26 @@ TEST_F(SavingTest, SavingOntoTheFileTheDocumentWasReadFromWorks)
     PDDocClose(again);
 }
 
+TEST_F(SavingTest, ASaveAsMovesTheDocumentToItsTargetUnlessItIsACopy)
+{
+    const std::string source = MakeFixture(mDir.Path(), "source.pdf", Fixture::ClassicXref);
+    PDDoc doc = OpenWith(source, nullptr);
+    auto filePath = [&] {
+        ASPathName path = ASFileAcquirePathName(PDDocGetFile(doc));
+        const std::string text = acrohost::PathText(path);
+        ASFileSysReleasePath(nullptr, path);
+        return text;
+    };
+    Save(doc, mDir.File("copy.pdf"), PDSaveFull | PDSaveCopy);
+    EXPECT_EQ(source, acrohost::DocPath(doc));
+    EXPECT_EQ(source, filePath());
+    Save(doc, mDir.File("moved.pdf"), PDSaveFull);
+    EXPECT_EQ(mDir.File("moved.pdf"), acrohost::DocPath(doc));
+    EXPECT_EQ(mDir.File("moved.pdf"), filePath());
+    PDDocClose(doc);
+    EXPECT_TRUE(testsupport::FileExists(mDir.File("copy.pdf")));
+}
+
 TEST_F(SavingTest, AnExistingEncryptionIsKeptWithoutNewSecurityData)
 {
     const std::string source = MakeFixture(mDir.Path(), "r4.pdf", Fixture::R4);
