@@ -1,11 +1,12 @@
 // The Cos layer: handles into a per-document object arena, and the "Cos"
 // table.
+#include "host/pd/DocInternal.h"
+
 #include "host/core/Atoms.h"
 #include "host/core/HostError.h"
 #include "host/core/HostObjects.h"
 #include "host/core/HostServices.h"
 #include "host/core/HostTables.h"
-#include "host/pd/DocInternal.h"
 
 #include <set>
 

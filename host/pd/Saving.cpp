@@ -1,9 +1,9 @@
 // Saving documents: a full rewrite into a temporary file beside the target,
 // then a rename; the Standard security of new security data.
+#include "host/pd/DocInternal.h"
+
 #include "host/core/HostError.h"
 #include "host/core/HostObjects.h"
-#include "host/core/Atoms.h"
-#include "host/pd/DocInternal.h"
 
 #include <qpdf/QPDFWriter.hh>
 
