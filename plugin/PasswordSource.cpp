@@ -103,34 +103,34 @@ bool MakeFolders(const std::string& folder, Text& reason)
     return true;
 }
 
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t length)
+// Calls step(bytes, length) until `length` bytes are done; `step` answers
+// how many it did, or -1 with errno set. False on a failure other than EINTR.
+template <typename Byte, typename Step>
+bool DoAll(Byte* bytes, std::size_t length, Step step)
 {
     while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
-        if (written < 0) {
+        const ssize_t done = step(bytes, length);
+        if (done < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
+        bytes += done;
+        length -= static_cast<std::size_t>(done);
     }
     return true;
 }
 
+bool WriteAll(int fd, const unsigned char* bytes, std::size_t length)
+{
+    return DoAll(bytes, length,
+                 [fd](const unsigned char* b, std::size_t n) { return ::write(fd, b, n); });
+}
+
 bool RandomBytes(unsigned char* bytes, std::size_t length)
 {
-    while (length > 0) {
-        const ssize_t got = ::getrandom(bytes, length, 0);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += got;
-        length -= static_cast<std::size_t>(got);
-    }
-    return true;
+    return DoAll(bytes, length,
+                 [](unsigned char* b, std::size_t n) { return ::getrandom(b, n, 0); });
 }
 
 // Writes a new key file at `path` all at once: a temporary file of mode 0600
@@ -139,7 +139,8 @@ bool RandomBytes(unsigned char* bytes, std::size_t length)
 bool CreateKeyFile(const Text& path, Text& reason)
 {
     const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     if (!folder.empty() && !MakeFolders(folder, reason))
         return false;
 

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 namespace {
@@ -321,15 +320,10 @@ TEST_F(DocumentDictTest, TypedEntriesAndTheSavedFile)
     PDDocSaveWithParams(mDoc, &params);
     ASFileSysReleasePath(nullptr, params.newPath);
 
-    const auto trailer = testsupport::RunCommand({"qpdf", "--show-object=trailer", saved});
-    std::smatch root;
-    ASSERT_TRUE(std::regex_search(trailer.out, root, std::regex("/Root (\\d+) 0 R"))) << trailer.out;
-    const auto catalog =
-        testsupport::RunCommand({"qpdf", "--show-object=" + root[1].str(), saved});
-    EXPECT_TRUE(std::regex_search(
-        catalog.out,
-        std::regex("/VEXASecurity << /Plimo << /Perms 2052 /SNP true /V 6 >> >>")))
-        << catalog.out;
+    const std::string catalog = testsupport::PdfCatalog(saved);
+    EXPECT_NE(std::string::npos,
+              catalog.find("/VEXASecurity << /Plimo << /Perms 2052 /SNP true /V 6 >> >>"))
+        << catalog;
 }
 
 TEST_F(DocumentDictTest, CatalogThatIsNotADictionaryIsLeftAlone)

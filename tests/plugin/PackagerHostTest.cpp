@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,24 +25,6 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 
 const char kKeyHex[] = "5a5b5c5d5e5f606162636465666768696a6b6c6d6e6f70717273747576777879";
-
-std::string Field(const std::string& text, const std::string& pattern)
-{
-    std::smatch match;
-    if (std::regex_search(text, match, std::regex(pattern)))
-        return match[1].str();
-    return std::string();
-}
-
-// The catalog of a protected file in PDF syntax, opened with `password`.
-std::string Catalog(const std::string& pdf, const std::string& password)
-{
-    const std::string trailer =
-        RunCommand({"qpdf", "--show-object=trailer", "--password=" + password, pdf}).out;
-    return RunCommand({"qpdf", "--show-object=" + Field(trailer, "/Root (\\d+) 0 R"),
-                       "--password=" + password, pdf})
-        .out;
-}
 
 class PackagerHostTest : public ::testing::Test {
 protected:
@@ -143,7 +124,7 @@ TEST_F(PackagerHostTest, ProductSettingsComeFromThePreferencesFileElseBesideTheP
         const CommandResult run = ProtectWithTask();
         EXPECT_EQ(0, run.exitCode) << run.err;
         ASSERT_TRUE(FileExists(mWork.File("out.pdf"))) << ReadFile(mWork.File("Task1.vbc"));
-        const std::string catalog = Catalog(mWork.File("out.pdf"), user);
+        const std::string catalog = testsupport::PdfCatalog(mWork.File("out.pdf"), user);
         EXPECT_NE(std::string::npos, catalog.find("/VEXASecurity << /Plimo <<")) << catalog;
         EXPECT_EQ(c.snp, catalog.find("/SNP true") != std::string::npos) << catalog;
         // Reading never makes a settings file.
@@ -191,7 +172,8 @@ TEST_F(PackagerHostTest, AMissingKeyIsCreatedAndNoSecretIsLeftAnywhere)
         ++files;
     }
     EXPECT_GE(files, 6u);  // in.pdf, out.pdf, Task1.vbc, the plug-in, the script, the log
-    const std::vector<std::string> secrets = {user, owner, keyHex, testsupport::BytesFromHex(keyHex)};
+    const std::vector<std::string> secrets = {user, owner, keyHex,
+                                              testsupport::BytesFromHex(keyHex)};
     for (const std::string& text : texts)
         for (const std::string& secret : secrets)
             EXPECT_EQ(std::string::npos, text.find(secret)) << "a secret was found";

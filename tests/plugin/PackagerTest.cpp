@@ -188,7 +188,8 @@ TEST_P(PackagerLevelTest, SavedFileOpensWithTheDerivedPasswordsOnly)
 
     for (const std::string& password : {user, owner}) {
         SCOPED_TRACE(password == user ? "user password" : "owner password");
-        const auto shown = RunCommand({"qpdf", "--show-encryption", "--password=" + password, target});
+        const auto shown =
+            RunCommand({"qpdf", "--show-encryption", "--password=" + password, target});
         EXPECT_EQ(0, shown.exitCode) << shown.err;
         EXPECT_EQ(level.revision, Field(shown.out, "R = (\\d+)"));
         EXPECT_EQ(std::to_string(level.writtenP), Field(shown.out, "P = (-?\\d+)"));
@@ -220,26 +221,23 @@ TEST_P(PackagerLevelTest, SavedFileOpensWithTheDerivedPasswordsOnly)
     EXPECT_NE(0, wrong.exitCode);
 
     // The settings dictionary is in the saved file.
-    const auto trailer =
-        RunCommand({"qpdf", "--show-object=trailer", "--password=" + user, target});
-    const std::string root = Field(trailer.out, "/Root (\\d+) 0 R");
-    const auto catalog =
-        RunCommand({"qpdf", "--show-object=" + root, "--password=" + user, target});
+    const std::string catalog = testsupport::PdfCatalog(target, user);
     EXPECT_NE(std::string::npos,
-              catalog.out.find("/VEXASecurity << /Plimo << /Perms " +
-                               std::to_string(static_cast<std::int32_t>(level.permissions)) +
-                               " /V 6 >> >>"))
-        << catalog.out;
+              catalog.find("/VEXASecurity << /Plimo << /Perms " +
+                           std::to_string(static_cast<std::int32_t>(level.permissions)) +
+                           " /V 6 >> >>"))
+        << catalog;
 }
 
 // Permission bits as the Standard security handler takes them; the file's
 // /P has PDF's reserved bits set, and at revision 4 also 0x200.
 INSTANTIATE_TEST_SUITE_P(
     Levels, PackagerLevelTest,
-    ::testing::Values(Level{7, "4", "AESv2", "1.6", 0x804, static_cast<std::int32_t>(0xFFFFF2C0u | 0x804)},
-                      Level{6, "4", "RC4", "1.5", 0x004, static_cast<std::int32_t>(0xFFFFF2C0u | 0x004)},
-                      Level{5, "3", "RC4", "1.4", 0x804, static_cast<std::int32_t>(0xFFFFF0C0u | 0x804)},
-                      Level{9, "3", "RC4", "1.4", 0xF3C, static_cast<std::int32_t>(0xFFFFF0C0u | 0xF3C)}),
+    ::testing::Values(
+        Level{7, "4", "AESv2", "1.6", 0x804, static_cast<std::int32_t>(0xFFFFF2C0u | 0x804)},
+        Level{6, "4", "RC4", "1.5", 0x004, static_cast<std::int32_t>(0xFFFFF2C0u | 0x004)},
+        Level{5, "3", "RC4", "1.4", 0x804, static_cast<std::int32_t>(0xFFFFF0C0u | 0x804)},
+        Level{9, "3", "RC4", "1.4", 0xF3C, static_cast<std::int32_t>(0xFFFFF0C0u | 0xF3C)}),
     [](const ::testing::TestParamInfo<Level>& info) {
         return "AcrobatVersion" + std::to_string(info.param.acrobatVersion);
     });
@@ -282,7 +280,8 @@ void RaisingSetNewSecurityData(PDDoc, void*)
 TEST_F(PackagerTest, SecurityDataFollowsTheCompatibilityLevel)
 {
     auto& pd = testhost::Table(HFTId::PDModel);
-    gHostNewSecurityData = reinterpret_cast<StdSecurityData (*)(PDDoc)>(pd.Get(PDDocNewSecurityData_SEL));
+    gHostNewSecurityData =
+        reinterpret_cast<StdSecurityData (*)(PDDoc)>(pd.Get(PDDocNewSecurityData_SEL));
     HOST_SET_ENTRY(pd, PDDocNewSecurityData, &MarkedNewSecurityData);
     struct Case {
         std::uint32_t level;
@@ -356,12 +355,9 @@ TEST_F(PackagerTest, ProductSettingsAloneDecideTheNoPasswordDialogFlag)
         const std::string target = mWork.File(std::string("snp-") + c.name + "-out.pdf");
         ASSERT_TRUE(Protect(document, reports, target));
         EXPECT_EQ(c.snp, document.DontShowDefaultPwdDlg);
-        const auto trailer =
-            RunCommand({"qpdf", "--show-object=trailer", "--password=" + reports.user, target});
-        const auto catalog = RunCommand({"qpdf", "--show-object=" + Field(trailer.out, "/Root (\\d+) 0 R"),
-                                         "--password=" + reports.user, target});
-        EXPECT_EQ(c.snp, catalog.out.find("/SNP true") != std::string::npos) << catalog.out;
-        EXPECT_NE(std::string::npos, catalog.out.find("/V 6")) << catalog.out;
+        const std::string catalog = testsupport::PdfCatalog(target, reports.user);
+        EXPECT_EQ(c.snp, catalog.find("/SNP true") != std::string::npos) << catalog;
+        EXPECT_NE(std::string::npos, catalog.find("/V 6")) << catalog;
     }
 }
 
@@ -542,7 +538,8 @@ TEST_F(PackagerTest, NoPasswordOrKeyInTheOutputOrTheFilesLeft)
     ASSERT_TRUE(protectedOk);
     ASSERT_FALSE(refusedOk);
 
-    const std::vector<std::string> secrets = {good.user, good.owner, kKeyHex, testsupport::BytesFromHex(kKeyHex)};
+    const std::vector<std::string> secrets = {good.user, good.owner, kKeyHex,
+                                              testsupport::BytesFromHex(kKeyHex)};
     std::vector<std::string> texts = {out, err, failed.reason};
     std::size_t files = 0;
     for (const std::string& path : testsupport::ListFiles({mConfig.Path(), mWork.Path()})) {

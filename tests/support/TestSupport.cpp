@@ -212,6 +212,21 @@ std::string PdfFileId(const std::string& pdf)
     return end == std::string::npos ? std::string() : BytesFromHex(trailer.substr(first, end - first));
 }
 
+std::string PdfCatalog(const std::string& pdf, const std::string& password)
+{
+    std::vector<std::string> argv = {"qpdf", "--show-object=trailer"};
+    if (!password.empty())
+        argv.push_back("--password=" + password);
+    argv.push_back(pdf);
+    const std::string trailer = RunCommand(argv).out;
+    const std::size_t root = trailer.find("/Root ");
+    if (root == std::string::npos)
+        return std::string();
+    const std::size_t first = root + 6;
+    argv[1] = "--show-object=" + trailer.substr(first, trailer.find(' ', first) - first);
+    return RunCommand(argv).out;
+}
+
 ScopedEnv::ScopedEnv(const std::string& name, const char* value) : mName(name)
 {
     if (const char* old = std::getenv(name.c_str())) {

@@ -65,6 +65,10 @@ std::vector<std::string> ListFiles(const std::vector<std::string>& folders);
 // empty when there is none.
 std::string PdfFileId(const std::string& pdf);
 
+// The document catalog of a PDF file in PDF syntax, as qpdf shows it
+// (opened with `password` when one is given); empty when qpdf cannot.
+std::string PdfCatalog(const std::string& pdf, const std::string& password = std::string());
+
 // Sets (or, with a null value, unsets) an environment variable for the life
 // of the object and restores the previous state afterwards.
 class ScopedEnv {
