@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -270,8 +272,12 @@ ASInt32 IdForFirstPasswordOnly(PDDoc doc, ASInt16 element, ASUns8* buffer, ASInt
     return ++gIdCalls <= 2 ? gHostGetID(doc, element, buffer, size) : 0;
 }
 
-void RaisingSetNewSecurityData(PDDoc, void*)
+// Refuses the record: the host releases it (it made it with calloc) and
+// raises.
+void RaisingSetNewSecurityData(PDDoc, void* data)
 {
+    std::memset(data, 0, sizeof(StdSecurityDataRec));
+    std::free(data);
     acrohost::Raise(acrohost::kErrBadParameter, "test");
 }
 
