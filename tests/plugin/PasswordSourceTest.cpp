@@ -3,6 +3,7 @@
 #include "plugin/PasswordSource.h"
 
 #include "base/ByteBuffer.h"
+#include "plugin/PlimoSettings.h"
 
 #include "TestSupport.h"
 
@@ -201,4 +202,50 @@ TEST(PasswordSourceDeriveTest, RefusesAShortKeyOrAnEmptyIdentifier)
     std::memcpy(key.Resize(32), FromHex(kKeyHex).data(), 32);
     EXPECT_FALSE(PasswordSource::Derive(key, id, 0, PasswordSource::Kind::User, password));
     EXPECT_TRUE(PasswordSource::Derive(key, id, 4, PasswordSource::Kind::User, password));
+}
+
+TEST(PasswordSourcePathTest, KeyFileFromTheProductSettingsElseTheDefault)
+{
+    TempDir config;
+    testsupport::ScopedEnv xdg("XDG_CONFIG_HOME", config.Path().c_str());
+    testsupport::ScopedEnv home("HOME", "/home/someone");
+    struct Case {
+        const char* name;
+        const char* settings;  // null: no settings file
+        std::string path;
+        bool isDefault;
+    };
+    const std::vector<Case> cases = {
+        {"no settings", nullptr, config.Path() + "/PlimoPdf/password.key", true},
+        {"empty value", "[PasswordSource]\nKeyFile=\n", config.Path() + "/PlimoPdf/password.key",
+         true},
+        {"other topic", "[Other]\nKeyFile=/elsewhere.key\n",
+         config.Path() + "/PlimoPdf/password.key", true},
+        {"absolute", "[PasswordSource]\nKeyFile= \t/srv/keys/plimo.key \n", "/srv/keys/plimo.key",
+         false},
+        {"home", "[PasswordSource]\nKeyFile=~/keys/plimo.key\n", "/home/someone/keys/plimo.key",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::RemoveTree(config.File("example.vexamont.PlimoPdf.ini"));
+        if (c.settings)
+            WriteFile(config.File("example.vexamont.PlimoPdf.ini"), c.settings);
+        delete PlimoSettings::mpPlimoSettings;
+        PlimoSettings::mpPlimoSettings = nullptr;
+        Text path, reason;
+        bool isDefault = !c.isDefault;
+        ASSERT_TRUE(PasswordSource::GetKeyFilePath(path, isDefault, reason)) << reason;
+        EXPECT_EQ(c.path, path);
+        EXPECT_EQ(c.isDefault, isDefault);
+    }
+    delete PlimoSettings::mpPlimoSettings;
+    PlimoSettings::mpPlimoSettings = nullptr;
+
+    testsupport::ScopedEnv noXdg("XDG_CONFIG_HOME", nullptr);
+    testsupport::ScopedEnv noHome("HOME", nullptr);
+    Text path, reason;
+    bool isDefault = false;
+    EXPECT_FALSE(PasswordSource::GetKeyFilePath(path, isDefault, reason));
+    EXPECT_NE(std::string::npos, reason.find("key file")) << reason;
 }
