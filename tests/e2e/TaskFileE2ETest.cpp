@@ -93,12 +93,6 @@ std::string Field(const std::string& text, const std::string& pattern)
     return std::string();
 }
 
-// Element 0 of the file's /ID, by qpdf.
-std::string DocumentId(const std::string& pdf)
-{
-    return testsupport::BytesFromHex(Field(RunCommand({"qpdf", "--show-object=trailer", pdf}).out, "/ID \\[ <([0-9a-fA-F]+)>"));
-}
-
 // A PDF of `pages` pages with its own /ID, made by qpdf from PDF text.
 void MakePdf(const std::string& path, int pages, const TempDir& dir)
 {
@@ -136,7 +130,7 @@ Protection Inspect(const std::string& output, const std::string& input, const st
 {
     Protection p;
     p.needsPassword = RunCommand({"qpdf", "--requires-password", output}).exitCode == 0;
-    const std::string password = testsupport::DerivedPassword(keyHex, "user", DocumentId(input));
+    const std::string password = testsupport::DerivedPassword(keyHex, "user", testsupport::PdfFileId(input));
     const CommandResult shown = RunCommand({"qpdf", "--password=" + password, "--show-encryption", output});
     p.opensWithUserPassword = shown.out.find("Supplied password is user password") != std::string::npos;
     const std::string r = Field(shown.out, "R = (\\d+)");
