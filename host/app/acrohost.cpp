@@ -6,6 +6,7 @@
 #include "host/app/ServeLoop.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -25,8 +26,22 @@ std::string Absolute(const std::string& path)
     return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
 }
 
+// A plug-in's Qt application aborts the process when it finds no display.
+// Without a display and without an explicit choice, the host runs its
+// plug-ins on Qt's offscreen platform, as a server would.
+void ChooseHeadlessQtPlatform()
+{
+    const auto unset = [](const char* name) {
+        const char* value = std::getenv(name);
+        return !value || !*value;
+    };
+    if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
 int Run(const std::string& program, acrohost::HostOptions options)
 {
+    ChooseHeadlessQtPlatform();
     options.pluginFolder = Absolute(options.pluginFolder);
     const bool terminal = isatty(STDIN_FILENO) != 0;
     acrohost::HostSession session(options, std::cout, terminal);

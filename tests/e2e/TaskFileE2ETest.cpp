@@ -158,13 +158,14 @@ protected:
 
     std::string Path(const std::string& name) const { return mWork + "/" + name; }
 
-    // Runs acrohost with `rounds` idle rounds in the work folder.
-    CommandResult RunHost(int rounds)
+    // Runs acrohost with `rounds` idle rounds in the work folder, with the
+    // Qt platform given (null: none chosen).
+    CommandResult RunHost(int rounds, const char* qtPlatform = "offscreen")
     {
         const std::string script = mScripts.File("script.txt");
         WriteFile(script, "idle " + std::to_string(rounds) + "\n");
         ScopedEnv config("XDG_CONFIG_HOME", mConfig.Path().c_str());
-        ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
+        ScopedEnv platform("QT_QPA_PLATFORM", qtPlatform);
         ScopedCurrentFolder here(mWork);
         return RunCommand({PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "run", script});
     }
@@ -261,6 +262,18 @@ TEST_F(TaskFileE2ETest, WildcardInputIntoAFolderProtectsEveryMatch)
                                         "* Processing file: " + Path("in/b=1.pdf"), "SUCCESS"}));
     ExpectProtected(Path("out/a.pdf"), Path("in/a.pdf"), 4, "AESv2", 0x210);
     ExpectProtected(Path("out/b=1.pdf"), Path("in/b=1.pdf"), 4, "AESv2", 0x210);
+}
+
+TEST_F(TaskFileE2ETest, HostWithoutDisplayOrQtPlatformStillCarriesOutTasks)
+{
+    MakePdf(Path("in/a.pdf"), 1, mScripts);
+    WriteFile(Path("Task1.vbc"), Request({"i=in/a.pdf", "o=out/a.pdf"}));
+    ScopedEnv display("DISPLAY", nullptr);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    const CommandResult result = RunHost(7, nullptr);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Value(ParseTopics(ReadFile(Path("Task1.vbc"))), "Task", "State"), "Finished");
+    ExpectProtected(Path("out/a.pdf"), Path("in/a.pdf"), 4, "AESv2", ShownBits(0, 4));
 }
 
 TEST_F(TaskFileE2ETest, WildcardThatMatchesNothingFinishesWithoutDocuments)
