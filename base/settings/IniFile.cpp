@@ -107,6 +107,10 @@ void WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& te
     const StringBase<char> folder(slash == StringBase<char>::npos ? "." : target.substr(0, slash + 1));
     struct stat st;
     const bool exists = ::stat(target.c_str(), &st) == 0;
+    // Only a regular file is replaced: renaming over a device, a pipe or a
+    // folder would put a settings file in its place.
+    if (exists && !S_ISREG(st.st_mode))
+        ThrowIniFileError(1010, path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     // A file that may not be written stays as it is, although the folder
     // would let us rename over it.
     if (exists && ::access(target.c_str(), W_OK) != 0)

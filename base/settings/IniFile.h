@@ -41,8 +41,9 @@ IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, Strin
 // file gets those of the umask. On failure the file is unchanged, the
 // temporary file is removed and vbs::FileException is thrown for `path`:
 // 1013 when the existing file may not be written, 1004 when no temporary
-// file can be made, 1010 when it cannot be renamed, else the code of the
-// failing write.
+// file can be made, 1010 when it cannot be renamed or the path names
+// something other than a regular file (a device, a pipe, a folder), else the
+// code of the failing write.
 void WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& text);
 
 // Folder of the user's settings: $XDG_CONFIG_HOME when it is an absolute

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -140,6 +141,35 @@ TEST(IniFileWrite, FailureLeavesNothingBehind)
     EXPECT_EQ(code, 1004);
     EXPECT_EQ(testsupport::ReadFile(blocker), "x");
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"file"});
+}
+
+TEST(IniFileWrite, OnlyARegularFileIsReplaced)
+{
+    TempDir dir;
+    const std::string pipe = dir.File("pipe.ini");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string link = dir.File("link.ini");
+    ASSERT_EQ(symlink(pipe.c_str(), link.c_str()), 0);
+    const std::string folder = dir.File("folder.ini");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {pipe, link, folder}) {
+        std::int64_t code = 0;
+        try {
+            vbs::WriteIniFileAtomic(StringBase<char>(path), StringBase<char>("new"));
+        } catch (const vbs::Exception& e) {
+            code = e.GetCode();
+        }
+        EXPECT_EQ(code, 1010) << path;
+    }
+    struct stat st;
+    ASSERT_EQ(stat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe stays a pipe";
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    std::vector<std::string> left = FolderEntries(dir.Path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"folder.ini", "link.ini", "pipe.ini"}))
+        << "no temporary file is left";
 }
 
 TEST(IniFileWrite, PrivilegedWriterKeepsTheOwner)
