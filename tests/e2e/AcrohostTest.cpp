@@ -150,4 +150,54 @@ TEST_F(AcrohostRun, ServeRunsTheIdleLoopInTheFolderThenUnloads)
     EXPECT_THAT(r.out, HasSubstr("testplugin: unloaded\n"));
 }
 
+TEST_F(AcrohostRun, ReadsTheScriptFromStandardInput)
+{
+    testsupport::WriteFile(File("script.txt"), "open " + File("a.pdf") + "\nsaveas " + File("copy.pdf") +
+                                                   "\nclose\nfly\n");
+    // The shell only connects the script to standard input; the arguments pass unchanged.
+    const CommandResult r = RunCommand({"sh", "-c", "exec \"$0\" --plugins \"$1\" run < \"$2\"", ACROHOST_PROGRAM,
+                                        File("no-plugins"), File("script.txt")});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("opened " + File("a.pdf") + "\nsaved " + File("copy.pdf") + "\nclosed " +
+                                 File("copy.pdf") + "\n"));
+    EXPECT_THAT(r.err, HasSubstr("<stdin>:4: unknown action \"fly\""));
+    EXPECT_EQ(RunCommand({"qpdf", "--check", File("copy.pdf")}).exitCode, 0);
+}
+
+TEST(AcrohostLayout, LoadsThePlugInFolderBesideItsProgramByDefault)
+{
+    const std::string folder =
+        std::filesystem::path(ACROHOST_PROGRAM).parent_path().string() + "/../lib/plimopdf";
+    ASSERT_TRUE(testsupport::FileExists(folder + "/PlimoPdf.so")) << folder;
+    testsupport::TempDir home;
+    testsupport::ScopedEnv homeEnv("HOME", home.Path().c_str());
+    testsupport::ScopedEnv configEnv("XDG_CONFIG_HOME", home.File("config").c_str());
+    const CommandResult r = Acrohost({"run", "/dev/null"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("loaded VEXA:PlimoPDF from " + folder + "/PlimoPdf.so\n"));
+    EXPECT_THAT(r.out, HasSubstr("unloaded VEXA:PlimoPDF\n"));
+}
+
+class AcrohostServeSignal : public testing::TestWithParam<const char*> {};
+
+TEST_P(AcrohostServeSignal, StopsTheIdleLoopAndUnloadsCleanly)
+{
+    testsupport::TempDir dir;
+    const std::string log = dir.File("serve.log");
+    // Signals once the idle loop runs (the plug-in's first idle call is in
+    // the log), then waits for the host's own exit status.
+    const std::string shell = "\"$0\" --plugins \"$1\" serve \"$2\" >\"$3\" 2>&1 & pid=$!\n"
+                              "n=0; until grep -q 'idle2 call' \"$3\" || [ $n -ge 200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                              "kill -s \"$4\" $pid; wait $pid";
+    const CommandResult r =
+        RunCommand({"sh", "-c", shell, ACROHOST_PROGRAM, VIEWER_TEST_PLUGIN_DIR, dir.Path(), log, GetParam()});
+    const std::string out = testsupport::ReadFile(log);
+    EXPECT_EQ(r.exitCode, 0) << out << r.err;
+    EXPECT_THAT(out, HasSubstr("serving in " + dir.Path() + "\n"));
+    EXPECT_THAT(out, testing::ContainsRegex("stopped after [0-9]+ ticks\n"));
+    EXPECT_THAT(out, HasSubstr("testplugin: cmd terminate\ntestplugin: unloaded\nunloaded TEST:ViewerTest\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, AcrohostServeSignal, testing::Values("TERM", "INT"));
+
 }  // namespace
