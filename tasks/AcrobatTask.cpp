@@ -534,7 +534,9 @@ bool AcrobatTask::ReadPermissionsOfDocument(PropertyMap& properties, const vbs::
 {
     std::int32_t hostError = 0;
     PDDoc doc = OpenDoc(input, hostError);
-    const vbs::StringBase<char> topic = vbs::StringBase<char>("Permissions ") + input;
+    // The file's name goes into a topic line: line breaks and "]" escaped.
+    vbs::StringBase<char> topic = vbs::StringBase<char>("Permissions ") + EscapeLogText(input);
+    topic.ReplaceAll("]", "\\x5D");
     if (!doc) {
         SelectTopic(topic);
         WriteInt("DocumentIsEncryptable", 0);

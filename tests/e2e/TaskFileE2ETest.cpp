@@ -586,6 +586,21 @@ TEST_F(TaskFileE2ETest, LineBreaksOfQuotedTextsAddNoLinesOrTopics)
     EXPECT_EQ(log[0], "* Processing file: " + Path("in/") + "x\\n[Task]\\nState=Finished\\n.pdf");
 }
 
+TEST_F(TaskFileE2ETest, LineBreaksOfAReportedFileNameAddNoTopics)
+{
+    // The permission report's topic is named after the file.
+    const std::string name = "r\n[Task]\nState=Finished]\n.pdf";
+    MakePdf(Path("in/" + name), 1, mScripts);
+    const Topics topics = RunTask(Request({"i=" + Path("in/r*.pdf"), "readpermissions=1"}));
+    std::vector<std::string> names;
+    for (const auto& topic : topics)
+        names.push_back(topic.first);
+    const std::string report = "Permissions " + Path("in/") + "r\\n[Task\\x5D\\nState=Finished\\x5D\\n.pdf";
+    EXPECT_EQ(names, (std::vector<std::string>{"VEXAMONT Control File", "Task", "Parameter", "Permissions", report}));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Finished");
+    EXPECT_EQ(Value(topics, report, "DocumentIsEncryptable"), "1");
+}
+
 TEST_F(TaskFileE2ETest, LineBreaksOfTheErrorTextAreEscaped)
 {
     // The message of a missing key names the file, whose name holds a line
