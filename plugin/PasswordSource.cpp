@@ -241,11 +241,13 @@ bool PasswordSource::GetKeyFilePath(vbs::StringBase<char>& path, bool& isDefault
 bool PasswordSource::LoadKey(const vbs::StringBase<char>& path, bool create, SecureByteBuffer& key,
                              vbs::StringBase<char>& reason)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Without blocking, so that a FIFO at the path is refused, not waited on.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = ::open(path.c_str(), flags);
     if (fd < 0 && errno == ENOENT && create) {
         if (!CreateKeyFile(path, reason))
             return false;
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(path.c_str(), flags);
     }
     if (fd < 0) {
         const int error = errno;

@@ -147,13 +147,26 @@ TEST_F(PasswordSourceKeyTest, MissingKeyIsAFailureUnlessCreationIsAllowed)
     EXPECT_EQ("password.key\n", listing.out);
 }
 
-TEST_F(PasswordSourceKeyTest, FolderInsteadOfKeyFileIsRefused)
+TEST_F(PasswordSourceKeyTest, FolderOrFifoInsteadOfKeyFileIsRefused)
 {
-    ASSERT_EQ(0, ::mkdir(mPath.c_str(), 0700));
-    SecureByteBuffer key;
-    Text reason;
-    EXPECT_FALSE(PasswordSource::LoadKey(Text(mPath), true, key, reason));
-    EXPECT_NE(std::string::npos, reason.find("not a regular file")) << reason;
+    struct Case {
+        const char* name;
+        int (*make)(const char* path);
+    };
+    const std::vector<Case> cases = {
+        {"folder", [](const char* path) { return ::mkdir(path, 0700); }},
+        {"fifo", [](const char* path) { return ::mkfifo(path, 0600); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = mDir.File(std::string(c.name) + ".key");
+        ASSERT_EQ(0, c.make(path.c_str()));
+        SecureByteBuffer key;
+        Text reason;
+        EXPECT_FALSE(PasswordSource::LoadKey(Text(path), true, key, reason));
+        EXPECT_NE(std::string::npos, reason.find(path + "\" is not a regular file")) << reason;
+        EXPECT_EQ(0u, key.GetLength());
+    }
 }
 
 TEST(PasswordSourceDeriveTest, MatchesAnIndependentHmacAndDiffersByKindIdAndKey)
