@@ -116,42 +116,56 @@ void WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& te
     if (exists && ::access(target.c_str(), W_OK) != 0)
         ThrowIniFileError(1013, path, errno);
 
-    // A new file of our own beside the target.
+    // A new file of our own beside the target: O_EXCL, so that nothing put
+    // there under its name (a link) is followed, and readable by us alone
+    // until it has the bits of the file it replaces.
     StringBase<char> temp;
-    File file;
-    for (int attempt = 0;; ++attempt) {
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
         temp = target;
         temp.append(".tmp");
         temp.AppendNumber(static_cast<std::uint64_t>(::getpid()));
         temp.AppendChar('-');
         temp.AppendNumber(static_cast<std::uint64_t>(std::time(nullptr)) * 100 + attempt);
-        file.SetName(temp.c_str());
-        try {
-            file.Open(File::kWrite | File::kTruncate | File::kMustNotExist);
-            break;
-        } catch (const FileException& e) {
-            if (e.GetCode() != 1029 || attempt >= 99)
-                ThrowIniFileError(1004, path, static_cast<int>(e.GetSystemError()));
-        }
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+        if (fd < 0 && (errno != EEXIST || attempt >= 99))
+            ThrowIniFileError(1004, path, errno);
     }
-    try {
-        if (exists) {
-            if (::chown(temp.c_str(), st.st_uid, st.st_gid) != 0) {
-                // Only a privileged process keeps the owner; any other one
-                // owns the new file, as any file it writes.
-            }
-            if (::chmod(temp.c_str(), st.st_mode & 07777) != 0)
-                ThrowIniFileError(1010, path, errno);
-        }
-        file.Write(text.data(), text.size());
-        file.Flush();
-        file.Close();
-        if (::rename(temp.c_str(), target.c_str()) != 0)
-            ThrowIniFileError(1010, path, errno);
-    } catch (const FileException& e) {
-        file.ReleaseImpl();
+    auto fail = [&](std::int64_t code, int error) {
+        ::close(fd);
         ::unlink(temp.c_str());
-        ThrowIniFileError(e.GetCode(), path, static_cast<int>(e.GetSystemError()));
+        ThrowIniFileError(FileErrorCode(error, code), path, error);
+    };
+    if (exists) {
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // Only a privileged process keeps the owner; any other one
+            // owns the new file, as any file it writes.
+        }
+        if (::fchmod(fd, st.st_mode & 07777) != 0)
+            fail(1010, errno);
+    }
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(1010, n < 0 ? errno : EIO);
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        fail(1010, errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        ThrowIniFileError(FileErrorCode(error, 1010), path, error);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        ThrowIniFileError(1010, path, error);
     }
     // Make the rename itself durable; a failure here loses nothing.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,30 @@ TEST(IniFileWrite, FailureLeavesNothingBehind)
     EXPECT_EQ(code, 1004);
     EXPECT_EQ(testsupport::ReadFile(blocker), "x");
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"file"});
+}
+
+TEST(IniFileWrite, LinkPlantedUnderTheTemporaryNameIsNotFollowed)
+{
+    TempDir dir;
+    const std::string path = dir.File("s.ini");
+    const std::string victim = dir.File("victim");
+    testsupport::WriteFile(path, "old");
+    chmod(path.c_str(), 0600);
+    // Links under the names of the first attempts of this second and the next.
+    const long long now = static_cast<long long>(time(nullptr));
+    for (long long t = now; t <= now + 1; ++t) {
+        const std::string name = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(t * 100);
+        ASSERT_EQ(symlink(victim.c_str(), name.c_str()), 0);
+    }
+
+    vbs::WriteIniFileAtomic(StringBase<char>(path), StringBase<char>("[A]\nsecret=1\n\n"));
+
+    EXPECT_FALSE(testsupport::FileExists(victim)) << "the link was followed";
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(testsupport::ReadFile(path), "[A]\nsecret=1\n\n");
 }
 
 TEST(IniFileWrite, OnlyARegularFileIsReplaced)
