@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <functional>
 #include <ctime>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,6 +25,55 @@
 using vbs::File;
 using vbs::FileException;
 using vbs::FileString;
+
+// This program puts its own fdatasync and ftruncate in front of the C
+// library's: while a test records, each call is logged with the inode of the
+// descriptor it got, and a failure can be asked for; otherwise the real
+// function does the work.
+namespace {
+
+struct CallLog {
+    bool recording = false;
+    std::vector<std::string> calls;
+    std::vector<ino_t> inodes;
+    int failSync = 0;      // errno for fdatasync to fail with; 0: no failure
+    int failTruncate = 0;  // the same for ftruncate
+};
+
+CallLog gCalls;
+
+template <typename F>
+F RealFunction(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+bool LogCall(const char* name, int fd, int failure)
+{
+    if (!gCalls.recording)
+        return false;
+    struct stat status {};
+    gCalls.calls.push_back(name);
+    gCalls.inodes.push_back(::fstat(fd, &status) == 0 ? status.st_ino : 0);
+    if (!failure)
+        return false;
+    errno = failure;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int fdatasync(int fd)
+{
+    static const auto real = RealFunction<int (*)(int)>("fdatasync");
+    return LogCall("fdatasync", fd, gCalls.failSync) ? -1 : real(fd);
+}
+
+extern "C" int ftruncate(int fd, off_t length)
+{
+    static const auto real = RealFunction<int (*)(int, off_t)>("ftruncate");
+    return LogCall("ftruncate", fd, gCalls.failTruncate) ? -1 : real(fd, length);
+}
 
 namespace {
 
@@ -47,6 +98,16 @@ protected:
         std::string text(4096, '\0');
         text.resize(file.Read(&text[0], text.size(), false));
         return text;
+    }
+
+    ~FileTest() override { gCalls = CallLog(); }
+
+    // Starts logging fdatasync and ftruncate calls.
+    static void Record() { gCalls = CallLog(); gCalls.recording = true; }
+    ino_t Inode(const std::string& name) const
+    {
+        struct stat status {};
+        return ::stat(Path(name).c_str(), &status) == 0 ? status.st_ino : 0;
     }
 
     testsupport::TempDir mDir;
@@ -499,6 +560,38 @@ TEST_F(FileTest, SyncedWritesGoToTheOpenFile)
     null.Flush();
 }
 
+// The sync after a write and the cut reach the descriptor of the open file,
+// not a second one opened by name.
+TEST_F(FileTest, SyncAndTruncateUseTheOpenDescriptor)
+{
+    File file(FileString(Path("f")));
+    file.Open(R | W | C | File::kSync);
+    ASSERT_EQ(std::rename(Path("f").c_str(), Path("moved").c_str()), 0);
+    Record();
+    file.Write("abcdef", 6);
+    file.GetImpl()->Seek(2);
+    file.GetImpl()->TruncateAtPosition();
+    EXPECT_EQ(gCalls.calls, (std::vector<std::string>{"fdatasync", "ftruncate"}));
+    EXPECT_EQ(gCalls.inodes, (std::vector<ino_t>{Inode("moved"), Inode("moved")}));
+    file.Close();
+    EXPECT_EQ(Contents("moved"), "ab");
+}
+
+TEST_F(FileTest, SyncFailuresAreReported)
+{
+    File file(FileString(Path("f")));
+    file.Open(W | File::kSync);
+    Record();
+    gCalls.failSync = EIO;
+    FileException e = Failure([&] { file.Write("x", 1); });
+    EXPECT_EQ(e.GetCode(), 1010);
+    EXPECT_EQ(e.GetSystemError(), EIO);
+    EXPECT_EQ(e.GetFileName(), Path("f"));
+    e = Failure([&] { file.Flush(); });
+    EXPECT_EQ(e.GetCode(), 1010);
+    EXPECT_EQ(e.GetSystemError(), EIO);
+}
+
 // One file written from two threads: every write lands whole, never mixed
 // with the pieces of the other thread's write.
 TEST_F(FileTest, WritesFromTwoThreadsStayWhole)
@@ -533,6 +626,10 @@ public:
     {
         const char* bytes = static_cast<const char*>(buffer);
         pieces.push_back(length);
+        if (gCalls.recording) {
+            gCalls.calls.push_back("write");
+            gCalls.inodes.push_back(0);
+        }
         allZero = allZero && std::all_of(bytes, bytes + length, [](char c) { return c == 0; });
         File::Write(buffer, length);
     }
@@ -561,6 +658,56 @@ TEST_F(FileTest, WipeOverwritesThenEmpties)
     EXPECT_TRUE(empty.pieces.empty());
     EXPECT_EQ(Contents("empty"), "");
 }
+
+// The zeros are synced to the disk before the file is cut, on the open
+// file.
+TEST_F(FileTest, WipeSyncsTheZerosBeforeCutting)
+{
+    Put("big", std::string(100000, 'S'));
+    RecordingFile file{FileString(Path("big"))};
+    const ino_t inode = Inode("big");
+    Record();
+    EXPECT_TRUE(file.Wipe());
+    EXPECT_EQ(gCalls.calls, (std::vector<std::string>{"write", "write", "fdatasync", "ftruncate"}));
+    EXPECT_EQ(gCalls.inodes, (std::vector<ino_t>{0, 0, inode, inode}));
+    EXPECT_EQ(Contents("big"), "");
+}
+
+struct WipeFailureCase {
+    const char* label;
+    int failSync;
+    int failTruncate;
+    std::vector<std::string> calls;
+};
+
+void PrintTo(const WipeFailureCase& c, std::ostream* os) { *os << c.label; }
+
+class WipeFailureTable : public FileTest, public ::testing::WithParamInterface<WipeFailureCase> {};
+
+// A failed sync or cut is thrown, never answered as a wiped file; a failed
+// sync leaves the file uncut.
+TEST_P(WipeFailureTable, IsThrownWithTheSystemError)
+{
+    const WipeFailureCase& c = GetParam();
+    Put("f", "secret");
+    RecordingFile file{FileString(Path("f"))};
+    Record();
+    gCalls.failSync = c.failSync;
+    gCalls.failTruncate = c.failTruncate;
+    const FileException e = Failure([&] { file.Wipe(); });
+    EXPECT_EQ(e.GetCode(), 1010);
+    EXPECT_EQ(e.GetSystemError(), EIO);
+    EXPECT_EQ(e.GetFileName(), Path("f"));
+    EXPECT_EQ(gCalls.calls, c.calls);
+    gCalls = CallLog();
+    file.ReleaseImpl();
+    EXPECT_EQ(Contents("f"), std::string(6, '\0'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, WipeFailureTable, ::testing::Values(
+    WipeFailureCase{"Sync", EIO, 0, {"write", "fdatasync"}},
+    WipeFailureCase{"Truncate", 0, EIO, {"write", "fdatasync", "ftruncate"}}),
+    [](const ::testing::TestParamInfo<WipeFailureCase>& info) { return std::string(info.param.label); });
 
 TEST_F(FileTest, WipeOfMissingFileIsFalse)
 {

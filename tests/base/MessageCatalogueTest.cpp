@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <ostream>
 
 using Str = vbs::StringBase<char>;
@@ -126,6 +128,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, LocaleLanguage,
                                            LocaleCase{"fr_FR", 12, "Fr"}, LocaleCase{"es_ES", 10, "Es"},
                                            LocaleCase{"ja_JP", 17, "Jp"}, LocaleCase{"", 9, "Us"},
                                            LocaleCase{"Cx", 9, "Us"}));
+
+struct EnvironmentCase {
+    const char* all;
+    const char* messages;
+    const char* lang;
+    const char* identifier;
+};
+
+void PrintTo(const EnvironmentCase& c, std::ostream* os) { *os << "gives [" << c.identifier << "]"; }
+
+class LocaleEnvironment : public ::testing::TestWithParam<EnvironmentCase> {};
+
+// The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty, without
+// codeset and modifier.
+TEST_P(LocaleEnvironment, TakesTheFirstSetVariable)
+{
+    const EnvironmentCase& c = GetParam();
+    testsupport::ScopedEnv all("LC_ALL", c.all);
+    testsupport::ScopedEnv messages("LC_MESSAGES", c.messages);
+    testsupport::ScopedEnv lang("LANG", c.lang);
+    EXPECT_EQ(vbs::GetLocaleIdentifier(), c.identifier);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LocaleEnvironment,
+                         ::testing::Values(EnvironmentCase{"de_DE.UTF-8", "fr_FR", "es_ES", "de_DE"},
+                                           EnvironmentCase{nullptr, "fr_FR.UTF-8", "es_ES", "fr_FR"},
+                                           EnvironmentCase{"", "", "es_ES.ISO-8859-1", "es_ES"},
+                                           EnvironmentCase{nullptr, nullptr, "de_AT@euro", "de_AT"},
+                                           EnvironmentCase{nullptr, nullptr, "C.UTF-8", "C"},
+                                           EnvironmentCase{nullptr, nullptr, nullptr, ""}));
 
 TEST(LanguageSuffix, FullIdentifierFirstThenPrimaryLanguage)
 {

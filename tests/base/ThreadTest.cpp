@@ -31,6 +31,24 @@ public:
     std::atomic<bool> started{false};
 };
 
+// Spins without a cancellation point until released, then waits in Sleep.
+class BusyThread : public Thread {
+public:
+    std::int64_t Run(void*) override
+    {
+        started = true;
+        while (!release) {
+        }
+        passed = true;
+        for (;;)
+            Thread::Sleep(5);
+        return 0;
+    }
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> passed{false};
+};
+
 // Starts a joinable waiting thread and returns once its body runs.
 void StartWaiting(WaitingThread& thread)
 {
@@ -86,6 +104,24 @@ TEST(Thread, StopCancelsAtTheNextCancellationPoint)
     std::int64_t result = 0;
     ASSERT_TRUE(thread.Join(&result));
     EXPECT_EQ(result, -1);
+}
+
+// A stopped thread runs on to its next cancellation point; it is never cut
+// off in the middle of its work.
+TEST(Thread, CancellationWaitsForACancellationPoint)
+{
+    BusyThread thread;
+    ASSERT_TRUE(thread.Start(nullptr, true));
+    while (!thread.started)
+        Thread::Sleep(1);
+    EXPECT_TRUE(thread.Stop());
+    Thread::Sleep(50);
+    EXPECT_FALSE(thread.passed);
+    thread.release = true;
+    std::int64_t result = 0;
+    ASSERT_TRUE(thread.Join(&result));
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(thread.passed);
 }
 
 TEST(Thread, StopOfAThreadThatNeverStarted)
