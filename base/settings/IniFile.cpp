@@ -73,12 +73,11 @@ IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, Strin
     if (::stat(path.c_str(), &st) != 0) {
         if (errno != ENOENT)
             ThrowIniFileError(1003, path, errno);
-        try {
-            File created(path);
-            created.Create(File::kMustNotExist);
-        } catch (const Exception&) {
-            // Nothing is lost when a missing file cannot be created.
-        }
+        // O_EXCL: a file or link that appeared meanwhile is neither followed
+        // nor emptied. Nothing is lost when the file cannot be created.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            ::close(fd);
         return IniFileRead::Missing;
     }
     if (!FileString(path).IsFile())

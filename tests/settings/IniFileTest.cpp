@@ -73,6 +73,17 @@ TEST(IniFileRead, MissingEmptyAndWholeFiles)
     EXPECT_EQ(bytes, content) << "exactly the limit is read";
 }
 
+TEST(IniFileRead, MissingFileBehindALinkIsNotCreated)
+{
+    TempDir dir;
+    const std::string victim = dir.File("victim");
+    const std::string link = dir.File("link.ini");
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    StringBase<char> bytes;
+    EXPECT_EQ(vbs::ReadIniFile(StringBase<char>(link), 100, bytes), vbs::IniFileRead::Missing);
+    EXPECT_FALSE(testsupport::FileExists(victim));
+}
+
 TEST(IniFileRead, FilesThatCannotBeReadCompletelyThrow)
 {
     TempDir dir;
