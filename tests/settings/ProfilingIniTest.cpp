@@ -245,6 +245,20 @@ TEST_F(ProfilingIniFile, PathThatIsNotAFileIsNotLoaded)
     EXPECT_EQ(CodeOf([&] { mIni.Flush(); }), 1009);
 }
 
+TEST_F(ProfilingIniFile, ShortReadIsNotLoaded)
+{
+    // The kernel gives a size of 4096 for this file but far fewer bytes.
+    const std::string shortFile = "/sys/kernel/uevent_seqnum";
+    struct stat st;
+    if (stat(shortFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::size_t>(st.st_size) <= ReadFile(shortFile).size())
+        GTEST_SKIP() << "no file that reads shorter than its size";
+    mIni.SetFile(S(shortFile));
+    EXPECT_FALSE(mIni.IsLoaded());
+    mIni.WriteString(S("k"), S("v"));
+    EXPECT_EQ(CodeOf([&] { mIni.Flush(); }), 1009);
+}
+
 TEST_F(ProfilingIniFile, UnreadableFileIsNotOverwritten)
 {
     if (geteuid() == 0)
