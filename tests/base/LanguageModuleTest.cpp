@@ -93,10 +93,14 @@ TEST(LanguageModule, TextsReplaceTheEnglishOnesAndComeFromBesideTheProgram)
 
 TEST(LanguageModule, ModuleWithoutGetStringsLoadsAndRegistersNothing)
 {
+    // The catalogue is process-wide: compare with what it held before.
+    const std::string before1001 = Text(1001);
+    const std::string before70500 = Text(70500);
     TestModule module("langempty");
     vbs::LoadLanguageModule(module, "unused");
     EXPECT_TRUE(module.GetLanguageLibrary().IsLoaded());
-    EXPECT_EQ(Text(70500), "<none>");
+    EXPECT_EQ(Text(1001), before1001);
+    EXPECT_EQ(Text(70500), before70500);
 }
 
 TEST(LanguageModule, MissingModuleThrows1131AfterUnloadingThePrevious)
