@@ -59,6 +59,11 @@ TEST(ResourceTable, ImplementerTextsAreFilledIn)
                           "homepage ",
                           0),
               0u);
+    // It ends with the maker's web address.
+    const std::string address = newer.substr(newer.rfind(' ') + 1);
+    EXPECT_EQ(address.rfind("https://", 0), 0u) << address;
+    EXPECT_EQ(address.find_first_of("\n\t"), std::string::npos) << address;
+    EXPECT_GT(address.size(), std::string("https://").size()) << address;
 }
 
 TEST(ResourceNumbers, IntegerToStringIsPlainDecimal)

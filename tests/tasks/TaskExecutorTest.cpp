@@ -5,12 +5,14 @@
 #include "TestSupport.h"
 #include "../base/ScopedCurrentFolder.h"
 #include "../plugin/InProcessHost.h"
+#include "../plugin/SystemLogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include <sys/stat.h>
+#include <syslog.h>
 #include <unistd.h>
 
 namespace {
@@ -94,10 +96,16 @@ TEST_F(TaskExecutorTest, TaskThatCannotWriteItsErrorStateStaysInsideTheCall)
     const std::string path = mFolder + "/Task1.vbc";
     WriteFile(path, kNewerRequest);
     ASSERT_EQ(::truncate(path.c_str(), (off_t(1) << 30) + 1), 0);
+    plugintest::CapturedSystemLog().clear();
     EXPECT_NO_THROW(mExecutor.OnNextFile(path));
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, (off_t(1) << 30) + 1);
+    // The failure goes to the system log, naming the file.
+    const auto& log = plugintest::CapturedSystemLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].first, LOG_ERR);
+    EXPECT_EQ(log[0].second.rfind("PlimoPdf: task file " + path + ": ", 0), 0u) << log[0].second;
 
     // A file that vanished after the scan found it.
     EXPECT_NO_THROW(mExecutor.OnNextFile(mFolder + "/Task2.vbc"));
