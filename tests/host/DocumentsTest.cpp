@@ -38,7 +38,9 @@ TEST_F(DocumentsTest, UnencryptedFilesOpenWithoutTheAuthorizeProcedure)
         CosObj root = CosDocGetRoot(PDDocGetCosDoc(doc));
         ASSERT_EQ(CosDict, CosObjGetType(root));
         EXPECT_EQ(ASAtomFromString("Catalog"), CosNameValue(CosDictGet(root, ASAtomFromString("Type"))));
-        EXPECT_EQ(acrohost::PathText(acrohost::NewPathName(path)), acrohost::DocPath(doc));
+        ASPathName name = acrohost::NewPathName(path);
+        EXPECT_EQ(acrohost::PathText(name), acrohost::DocPath(doc));
+        acrohost::ReleasePathName(name);
         PDDocClose(doc);
     }
 }
