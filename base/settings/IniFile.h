@@ -26,16 +26,17 @@ enum class IniFileRead {
 };
 
 // Reads the whole file into `bytes` (emptied first). A missing file is
-// created empty (a failure to create it is ignored: there is nothing to
-// lose). Throws vbs::FileException when the file exists but cannot be read
-// completely: not a regular file or device, or not to be opened (1003 or the
-// code of the system error, see vbs::FileErrorCode), larger than `limit`
-// bytes, a read error or a short read (1009); std::bad_alloc when memory runs
-// out.
+// created empty, never through a link (a failure to create it is ignored:
+// there is nothing to lose). Throws vbs::FileException when the file exists
+// but cannot be read completely: not a regular file or device, or not to be
+// opened (1003 or the code of the system error, see vbs::FileErrorCode),
+// larger than `limit` bytes, a read error or a short read (1009);
+// std::bad_alloc when memory runs out.
 IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, StringBase<char>& bytes);
 
 // Replaces the file by `text` as a whole: the text goes into a new file in
-// the same folder, which is synced to disk and then renamed over the file
+// the same folder (created exclusively, private until it has the replaced
+// file's bits), which is synced to disk and then renamed over the file
 // (the target of a symbolic link when the path is one). An existing file's
 // permission bits (and, for a privileged process, its owner) are kept; a new
 // file gets those of the umask. On failure the file is unchanged, the
