@@ -119,7 +119,7 @@ public:
         Policy::CheckType(mTag == kString);
         return mValue.text ? *mValue.text : StringBase<char>::GetEmptyString();
     }
-    // A cleared date reads as "not set" (vbs::Exception 1313 on use).
+    // A cleared date reads as tick 0 (1601-01-01 00:00:00 UTC).
     DateTime GetDateTime() const
     {
         Policy::CheckType(mTag == kDateTime);
