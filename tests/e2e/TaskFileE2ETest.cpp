@@ -310,6 +310,56 @@ TEST_F(TaskFileE2ETest, ThreeFilesOfWhichTheSecondDoesNotOpen)
     EXPECT_FALSE(testsupport::FileExists(Path("out/b.pdf")));
 }
 
+struct KeyCase {
+    const char* name;
+    std::string keyText;   // content of the default key file
+    mode_t keyMode;
+    const char* keyFile;   // "KeyFile" of the product settings, relative to the configuration folder; empty: none
+    const char* reason;    // part of the logged reason
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class TaskKeyRefusedTest : public TaskFileE2ETest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(TaskKeyRefusedTest, KeyFileRefusalFailsTheTaskWithTheReason)
+{
+    const KeyCase& c = GetParam();
+    const std::string keyPath = mConfig.File("PlimoPdf/password.key");
+    WriteFile(keyPath, c.keyText);
+    ASSERT_EQ(::chmod(keyPath.c_str(), c.keyMode), 0);
+    std::string named = keyPath;
+    if (*c.keyFile) {
+        named = mConfig.File(c.keyFile);
+        WriteFile(mConfig.File("example.vexamont.PlimoPdf.ini"), "[PasswordSource]\nKeyFile=" + named + "\n");
+    }
+    MakePdf(Path("in/doc.pdf"), 1, mScripts);
+    const Topics topics = RunTask(Request({"i=" + Path("in/doc.pdf"), "o=" + Path("out/doc.pdf")}));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    EXPECT_EQ(Value(topics, "Task", "LastError"), "3505");
+    EXPECT_EQ(Value(topics, "Permissions", "DocumentsAreEncryptable"), "0");
+    const std::vector<std::string>* log = FindTopic(topics, "Log");
+    ASSERT_NE(log, nullptr);
+    ASSERT_EQ(log->size(), 3u);
+    EXPECT_EQ((*log)[1].rfind("ERROR (3505): ", 0), 0u) << (*log)[1];
+    EXPECT_EQ((*log)[2].rfind("(The key file \"" + named + "\"", 0), 0u) << (*log)[2];
+    EXPECT_NE((*log)[2].find(c.reason), std::string::npos) << (*log)[2];
+    EXPECT_FALSE(testsupport::FileExists(Path("out/doc.pdf")));
+    // Nothing creates a key at a configured path, and the refused one stays.
+    EXPECT_EQ(testsupport::FileExists(named), !*c.keyFile);
+    EXPECT_EQ(ReadFile(keyPath), c.keyText);
+    EXPECT_EQ(ReadFile(Path("Task1.vbc")).find(kKeyHex), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TaskKeyRefusedTest,
+    ::testing::Values(KeyCase{"OthersCanRead", std::string(kKeyHex) + "\n",
+                              0644, "", "can be read by other users"},
+                      KeyCase{"NotAKey", "not a key\n", 0600, "", "64 hexadecimal digits"},
+                      KeyCase{"ConfiguredKeyMissing", std::string(kKeyHex) + "\n",
+                              0600, "elsewhere/password.key", "does not exist"}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
 struct RefusedCase {
     const char* name;
     std::vector<std::string> parameters;
