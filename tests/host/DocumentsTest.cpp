@@ -110,6 +110,55 @@ INSTANTIATE_TEST_SUITE_P(Levels, EncryptedOpenTest,
                                            EncryptedCase{"R6", Fixture::R6, "user6", "owner6", 6, StdEncryptMethodAESV3}),
                          [](const ::testing::TestParamInfo<EncryptedCase>& info) { return info.param.name; });
 
+// The password a plain authorize procedure presents (it has no client data).
+std::string gPlainPassword;
+
+ASBool PresentPlainPassword(PDDoc doc)
+{
+    return PDDocPermRequest(doc, PDPermReqObjDoc, PDPermReqOprOpen, const_cast<char*>(gPlainPassword.c_str())) ==
+                   PDPermReqGranted
+               ? ASTrue
+               : ASFalse;
+}
+
+TEST_F(DocumentsTest, ThePlainOpenOpensWhatNeedsNoPasswordAndRepairsOnRequest)
+{
+    struct Case {
+        Fixture kind;
+        bool withProc;
+        const char* password;
+        bool repair;
+        ASErrorCode code;  // 0: opens
+    };
+    for (const Case& c : {Case{Fixture::ClassicXref, false, "", false, 0},
+                          Case{Fixture::BadXref, false, "", true, 0},
+                          Case{Fixture::BadXref, false, "", false, acrohost::kErrCannotRepair},
+                          Case{Fixture::R3, false, "", false, acrohost::kErrNeedPassword},
+                          Case{Fixture::R3, true, "user3", false, 0},
+                          Case{Fixture::R3, true, "wrong", false, acrohost::kErrOpenRefused},
+                          Case{Fixture::NotPdf, false, "", true, acrohost::kErrNotPDF}}) {
+        const std::string path = MakeFixture(mDir.Path(), "plain.pdf", c.kind);
+        ASPathName name = acrohost::NewPathName(path);
+        gPlainPassword = c.password;
+        PDDoc doc = nullptr;
+        EXPECT_EQ(c.code, hostfixtures::ErrorOf([&] {
+                      doc = PDDocOpen(name, ASGetDefaultFileSys(), c.withProc ? &PresentPlainPassword : nullptr,
+                                      c.repair ? ASTrue : ASFalse);
+                  }))
+            << path << " password \"" << c.password << "\"";
+        acrohost::ReleasePathName(name);
+        if (doc == nullptr)
+            continue;
+        EXPECT_EQ(1, PDDocGetNumPages(doc));
+        EXPECT_EQ(c.repair && c.kind == Fixture::BadXref, (PDDocGetFlags(doc) & PDDocWasRepaired) != 0);
+        if (c.withProc) {
+            EXPECT_EQ(PDPermReqDenied, PDDocPermRequest(doc, PDPermReqObjDoc, PDPermReqOprModify, nullptr))
+                << "opened with the user password";
+        }
+        PDDocClose(doc);
+    }
+}
+
 TEST_F(DocumentsTest, DamagedFilesAreRepairedOrRefusedWithAText)
 {
     const std::string bad = MakeFixture(mDir.Path(), "bad.pdf", Fixture::BadXref);
