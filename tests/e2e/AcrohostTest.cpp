@@ -164,6 +164,28 @@ TEST_F(AcrohostRun, ReadsTheScriptFromStandardInput)
     EXPECT_EQ(RunCommand({"qpdf", "--check", File("copy.pdf")}).exitCode, 0);
 }
 
+TEST_F(AcrohostRun, WithoutAnAnswerTheSaveDialogAsksTheTerminalIfThereIsOne)
+{
+    testsupport::WriteFile(File("script.txt"), "exec TEST:SaveDialog\n");
+    const std::string host = std::string("'") + ACROHOST_PROGRAM + "' --plugins '" + VIEWER_TEST_PLUGIN_DIR +
+                             "' run '" + File("script.txt") + "'";
+
+    const CommandResult piped = RunCommand({"sh", "-c", host});
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_THAT(piped.out, HasSubstr("save dialog: cancelled\ntestplugin: save dialog cancelled\n"));
+    EXPECT_THAT(piped.out, testing::Not(HasSubstr("path to save to")));
+
+    if (!testsupport::HaveProgram("script"))
+        GTEST_SKIP() << "no script program to give the host a terminal";
+    // script runs the host on a terminal and types the path into it.
+    const CommandResult typed = RunCommand(
+        {"sh", "-c", "printf '%s\\n' \"$1\" | script -qec \"$2\" /dev/null", "sh", File("chosen.pdf"), host});
+    EXPECT_EQ(typed.exitCode, 0) << typed.out << typed.err;
+    EXPECT_THAT(typed.out, HasSubstr("save dialog: path to save to (empty cancels)? save dialog: chose " +
+                                     File("chosen.pdf")));
+    EXPECT_THAT(typed.out, HasSubstr("testplugin: save dialog chose " + File("chosen.pdf")));
+}
+
 TEST(AcrohostLayout, LoadsThePlugInFolderBesideItsProgramByDefault)
 {
     const std::string folder =
