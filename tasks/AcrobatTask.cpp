@@ -295,6 +295,10 @@ void AcrobatTask::Execute()
 
 void AcrobatTask::Fail(const vbs::StringBase<char>& text, std::int64_t code, bool storeLog)
 {
+    // Nothing reaches the file any more: the failure being handled goes on
+    // to the caller instead.
+    if (ChangesDropped())
+        throw;
     SelectTopic(kTopicTask);
     WriteString("State", "Error");
     WriteString("Error", EscapeLogText(text));

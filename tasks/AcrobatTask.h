@@ -95,6 +95,8 @@ public:
 private:
     // The end of a task by an exception: State "Error", "Error" = text,
     // LastError = code, the log when `storeLog`, then the file is written.
+    // Called while the exception is handled; when the task's changes were
+    // dropped, that exception is thrown on instead.
     void Fail(const vbs::StringBase<char>& text, std::int64_t code, bool storeLog);
 
     // Reads and writes of the current topic; a vbs::Exception gets the

@@ -1,9 +1,17 @@
 #include "tasks/Task.h"
 
+#include "base/Exception.h"
 #include "base/File.h"
 #include "base/FileException.h"
+#include "base/settings/IniText.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +30,61 @@ vbs::CtrlFileType TaskFileType()
     type.minimumMajor = 0;
     type.minimumMinor = 0;
     return type;
+}
+
+// Larger files are not checked; they are no task files of any kind.
+constexpr off_t kLargestCheckedFile = 16 * 1024 * 1024;
+
+// The lines of an ini text that carry content: blanks and tabs at both ends
+// removed, empty lines left out.
+std::vector<std::string_view> ContentLines(const std::string& text)
+{
+    std::vector<std::string_view> lines;
+    vbs::ForEachLine(std::string_view(text), [&](std::string_view line) {
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos)
+            return;
+        lines.push_back(line.substr(first, line.find_last_not_of(" \t") - first + 1));
+    });
+    return lines;
+}
+
+// Whether the settings store, writing the file at `path` back, keeps all of
+// its content: its text read and written again holds the same lines. Lines
+// outside any topic, a text after a topic name, repeated keys or topics,
+// empty topics and zero bytes would be lost.
+bool StoreKeepsContent(const vbs::FileString& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    std::string bytes;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestCheckedFile;
+    if (ok) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t got = ::read(fd, &bytes[done], bytes.size() - done);
+            ok = got > 0;
+            if (ok)
+                done += static_cast<std::size_t>(got);
+        }
+    }
+    ::close(fd);
+    if (!ok)
+        return false;
+    const vbs::StringBase<char> text = vbs::DecodeIniBytes(bytes.data(), bytes.size());
+    if (text.find('\0') != std::string::npos)
+        return false;
+    vbs::IniTables tables;
+    try {
+        vbs::ParseIniText(text, tables);
+    } catch (const vbs::Exception&) {
+        return false;
+    }
+    const std::string rebuilt = vbs::BuildIniText(tables);
+    return ContentLines(text) == ContentLines(rebuilt);
 }
 
 }  // namespace
@@ -46,7 +109,15 @@ bool Task::IsTaskFile(const vbs::FileString& path)
 void Task::OpenFile()
 {
     RequireTaskFile();
-    mCtrlFile.Open(mPath, kOpenFlags);
+    try {
+        mCtrlFile.Open(mPath, kOpenFlags);
+    } catch (const vbs::Exception&) {
+        // A file that is no task file gets the error state only when the
+        // rest of it survives the writing.
+        if (!StoreKeepsContent(mPath))
+            DropChanges();
+        throw;
+    }
 }
 
 void Task::FlushFile()
@@ -57,6 +128,7 @@ void Task::FlushFile()
 
 void Task::DropChanges()
 {
+    mChangesDropped = true;
     // A store without a scope writes nothing back.
     mCtrlFile.GetSettings().SetMode(kNoScope);
 }

@@ -30,7 +30,10 @@ public:
 protected:
     // Loads the file afresh: it must exist and its header must fit the type
     // (VexaCtrlFile::Open with 0x2401). Not a regular file: DropChanges and
-    // vbs::FileException 1003 for the path.
+    // vbs::FileException 1003 for the path. When the open throws and the
+    // settings store could not write the file back with all of its content
+    // (text outside topics, zero bytes, ...), DropChanges before the
+    // exception passes on.
     void OpenFile();
     // Writes back what changed. Not a regular file (any more): DropChanges
     // and vbs::FileException 1003 for the path.
@@ -38,6 +41,8 @@ protected:
     // Forgets every pending change, so that nothing is written to the path
     // any more.
     void DropChanges();
+    // Whether DropChanges ran: nothing written now reaches the file.
+    bool ChangesDropped() const { return mChangesDropped; }
 
     vbs::FileString mPath;
     vbs::CtrlFileType mFileType;
@@ -47,6 +52,8 @@ protected:
 private:
     // Throws (after DropChanges) when the path is not a regular file.
     void RequireTaskFile();
+
+    bool mChangesDropped = false;
 };
 
 #endif  // TASKS_TASK_H

@@ -602,6 +602,28 @@ TEST_F(TaskFileE2ETest, FileOfAnotherTypeGetsOnlyTheErrorState)
     EXPECT_EQ(FindTopic(topics, "Task")->size(), 5u);
 }
 
+TEST_F(TaskFileE2ETest, FileOfAnotherTypeThatWritingWouldChangeStaysAsItIs)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"lines before any topic", "notes of another program\nsome = value\n[Other]\nkey=value\n"},
+        {"zero byte", std::string("[Other]\nkey=va\0lue\n", 19)},
+        {"latin-1 text", "caf\xe9 au lait\nline two\n"},
+        {"text after a topic name", "[Other] trailing words\nkey=value\n"},
+        {"repeated key", "[Other]\nkey=one\nkey=two\n"},
+        {"empty topic", "[Other]\nkey=value\n[Empty]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Path("Task1.vbc"), c.text);
+        EXPECT_EQ(RunHost(7).exitCode, 0);
+        EXPECT_EQ(ReadFile(Path("Task1.vbc")), c.text);
+    }
+}
+
 TEST_F(TaskFileE2ETest, FileThatCannotBeLoadedIsNeverWritten)
 {
     // Larger than the settings store loads (a sparse file): loading fails,

@@ -107,6 +107,17 @@ TEST_F(TaskExecutorTest, TaskThatCannotWriteItsErrorStateStaysInsideTheCall)
     EXPECT_EQ(log[0].first, LOG_ERR);
     EXPECT_EQ(log[0].second.rfind("PlimoPdf: task file " + path + ": ", 0), 0u) << log[0].second;
 
+    // A file of another kind, which writing the error state would change.
+    const std::string other = mFolder + "/Task3.vbc";
+    const std::string text = "notes of another program\n[Other]\nkey=value\n";
+    WriteFile(other, text);
+    plugintest::CapturedSystemLog().clear();
+    EXPECT_NO_THROW(mExecutor.OnNextFile(other));
+    EXPECT_EQ(ReadFile(other), text);
+    ASSERT_EQ(plugintest::CapturedSystemLog().size(), 1u);
+    EXPECT_EQ(plugintest::CapturedSystemLog()[0].second.rfind("PlimoPdf: task file " + other + ": ", 0), 0u)
+        << plugintest::CapturedSystemLog()[0].second;
+
     // A file that vanished after the scan found it.
     EXPECT_NO_THROW(mExecutor.OnNextFile(mFolder + "/Task2.vbc"));
     EXPECT_FALSE(testsupport::FileExists(mFolder + "/Task2.vbc"));
