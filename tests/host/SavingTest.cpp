@@ -362,20 +362,43 @@ TEST_F(SavingTest, ASaveAsMovesTheDocumentToItsTargetUnlessItIsACopy)
 
 TEST_F(SavingTest, AnExistingEncryptionIsKeptWithoutNewSecurityData)
 {
-    const std::string source = MakeFixture(mDir.Path(), "r4.pdf", Fixture::R4);
-    const std::string target = mDir.File("copy.pdf");
-    Authorization auth;
-    auth.password = "user4";
-    PDDoc doc = OpenWith(source, &auth);
-    Save(doc, target, PDSaveFull);
-    PDDocClose(doc);
-    int exitCode = 0;
-    const std::string shown = hostfixtures::ShowEncryption(target, "user4", exitCode);
-    EXPECT_EQ(0, exitCode) << shown;
-    EXPECT_EQ("4", hostfixtures::ValueOf(shown, "R ="));
-    EXPECT_EQ("AESv2", hostfixtures::ValueOf(shown, "stream encryption method"));
-    hostfixtures::ShowEncryption(target, "owner4", exitCode);
-    EXPECT_EQ(0, exitCode);
+    struct Case {
+        Fixture kind;
+        const char* user;
+        const char* owner;
+        const char* revision;
+        const char* method;  // qpdf's stream encryption method; qpdf names none below revision 4
+    };
+    for (const Case& c : {Case{Fixture::R2, "user2", "owner2", "2", ""},
+                          Case{Fixture::R3, "user3", "owner3", "3", ""},
+                          Case{Fixture::R4, "user4", "owner4", "4", "AESv2"},
+                          Case{Fixture::R6, "user6", "owner6", "6", "AESv3"}}) {
+        const std::string source = MakeFixture(mDir.Path(), "encrypted.pdf", c.kind);
+        const std::string target = mDir.File("copy.pdf");
+        int sourceExit = 0;
+        const long long sourcePerms =
+            hostfixtures::PermissionsOf(hostfixtures::ShowEncryption(source, c.user, sourceExit));
+        ASSERT_NE(0, sourcePerms) << c.revision;
+        Authorization auth;
+        auth.password = c.user;
+        PDDoc doc = OpenWith(source, &auth);
+        Save(doc, target, PDSaveFull);
+        // The document is the saved file now and still reads.
+        EXPECT_EQ(1, PDDocGetNumPages(doc)) << c.revision;
+        EXPECT_EQ(target, acrohost::DocPath(doc));
+        PDDocClose(doc);
+        for (const char* password : {c.user, c.owner}) {
+            int exitCode = 0;
+            const std::string shown = hostfixtures::ShowEncryption(target, password, exitCode);
+            EXPECT_EQ(0, exitCode) << shown;
+            EXPECT_EQ(c.revision, hostfixtures::ValueOf(shown, "R =")) << shown;
+            EXPECT_EQ(c.method, hostfixtures::ValueOf(shown, "stream encryption method")) << shown;
+            EXPECT_EQ(sourcePerms, hostfixtures::PermissionsOf(shown)) << shown;
+        }
+        const testsupport::CommandResult check =
+            testsupport::RunCommand({"qpdf", std::string("--password=") + c.user, "--check", target});
+        EXPECT_EQ(0, check.exitCode) << c.revision << "\n" << check.out << check.err;
+    }
 }
 
 TEST_F(SavingTest, SecurityChangesNeedTheOwnerPassword)
