@@ -3,6 +3,7 @@
 // the save dialog and unloading.
 #include "ViewerTestSession.h"
 
+#include "HostTestSupport.h"
 #include "PdfFixtures.h"
 #include "TestSupport.h"
 #include "host/core/HostTables.h"
@@ -178,6 +179,30 @@ TEST_F(ViewerTest, AlertsAndTheSaveDialogAreAnsweredByTheHost)
     EXPECT_EQ(LinesStartingWith(out, "testplugin: save dialog"),
               (std::vector<std::string>{"testplugin: save dialog chose " + chosen,
                                         "testplugin: save dialog cancelled"}));
+}
+
+TEST_F(ViewerTest, AViewOfADocumentOpensOnceAndOwnsTheDocument)
+{
+    using namespace acrohost::call;
+    Session s;
+    PDDoc doc = hostfixtures::OpenWith(File("a.pdf"), nullptr);
+    EXPECT_EQ(AVDocFromPDDoc(doc), nullptr);
+    testing::internal::CaptureStdout();
+    AVDoc view = AVDocOpenFromPDDoc(doc, nullptr);
+    EXPECT_EQ(AVDocOpenFromPDDoc(doc, nullptr), view) << "a second view of the same document";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "opened " + File("a.pdf") + "\ntestplugin: did-open a.pdf\n");
+    EXPECT_EQ(AVDocFromPDDoc(doc), view);
+    EXPECT_EQ(AVDocGetPDDoc(view), doc);
+    EXPECT_EQ(AVAppGetActiveDoc(), view);
+    // A reference taken and let go again leaves the view's document open.
+    PDDocAcquire(doc);
+    PDDocRelease(doc);
+    EXPECT_TRUE(acrohost::IsDocOpen(doc));
+    EXPECT_EQ(s.Run("docs\nclose"), "doc 1 " + File("a.pdf") + " active\ntestplugin: did-close a.pdf\nclosed " +
+                                         File("a.pdf") + "\n");
+    EXPECT_FALSE(acrohost::IsDocOpen(doc)) << "closing the view closes its document";
+    EXPECT_EQ(AVAppGetActiveDoc(), nullptr);
+    EXPECT_EQ(s.Failures(), 0) << s.Errors();
 }
 
 TEST_F(ViewerTest, SaveAsTakesThePathOrTheDialogsAnswer)
