@@ -54,21 +54,7 @@ std::string Hex(const std::string& bytes)
 
 std::string FileIdHex(const std::string& path, const std::string& password)
 {
-    std::vector<std::string> argv{"qpdf", "--show-object=trailer"};
-    if (!password.empty())
-        argv.push_back("--password=" + password);
-    argv.push_back(path);
-    const std::string out = testsupport::RunCommand(argv).out;
-    const size_t id = out.find("/ID");
-    if (id == std::string::npos)
-        return std::string();
-    const size_t open = out.find('<', id);
-    const size_t close = out.find('>', open);
-    if (open == std::string::npos || close == std::string::npos)
-        return std::string();
-    std::string hex = out.substr(open + 1, close - open - 1);
-    std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return std::tolower(c); });
-    return hex;
+    return Hex(testsupport::PdfFileId(path, password));
 }
 
 }  // namespace hostfixtures

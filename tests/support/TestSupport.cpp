@@ -201,15 +201,79 @@ std::vector<std::string> ListFiles(const std::vector<std::string>& folders)
     return files;
 }
 
-std::string PdfFileId(const std::string& pdf)
+std::string PdfStringAt(const std::string& text, std::size_t pos, std::size_t* end)
 {
-    const std::string trailer = RunCommand({"qpdf", "--show-object=trailer", pdf}).out;
-    const std::size_t start = trailer.find("/ID [ <");
-    if (start == std::string::npos)
+    std::string bytes;
+    std::size_t i = pos;
+    if (i < text.size() && text[i] == '<') {
+        const std::size_t close = text.find('>', i + 1);
+        if (close == std::string::npos)
+            return std::string();
+        std::string hex;
+        for (std::size_t k = i + 1; k < close; ++k)
+            if (std::isxdigit(static_cast<unsigned char>(text[k])))
+                hex += text[k];
+        if (hex.size() % 2)
+            hex += '0';
+        bytes = BytesFromHex(hex);
+        i = close + 1;
+    } else if (i < text.size() && text[i] == '(') {
+        int depth = 1;
+        for (++i; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\\' && i + 1 < text.size()) {
+                const char e = text[++i];
+                if (e >= '0' && e <= '7') {
+                    int value = 0;
+                    for (int n = 0; n < 3 && i < text.size() && text[i] >= '0' && text[i] <= '7'; ++n, ++i)
+                        value = value * 8 + (text[i] - '0');
+                    --i;
+                    bytes += static_cast<char>(value & 0xFF);
+                    continue;
+                }
+                switch (e) {
+                case 'n': bytes += '\n'; break;
+                case 'r': bytes += '\r'; break;
+                case 't': bytes += '\t'; break;
+                case 'b': bytes += '\b'; break;
+                case 'f': bytes += '\f'; break;
+                case '\n': break;  // a line continuation
+                default: bytes += e; break;
+                }
+                continue;
+            }
+            if (c == '(')
+                ++depth;
+            else if (c == ')' && --depth == 0)
+                break;
+            bytes += c;
+        }
+        if (depth != 0)
+            return std::string();
+        ++i;
+    } else {
         return std::string();
-    const std::size_t first = start + 7;
-    const std::size_t end = trailer.find('>', first);
-    return end == std::string::npos ? std::string() : BytesFromHex(trailer.substr(first, end - first));
+    }
+    if (end)
+        *end = i;
+    return bytes;
+}
+
+std::string PdfFileId(const std::string& pdf, const std::string& password)
+{
+    std::vector<std::string> argv = {"qpdf", "--show-object=trailer"};
+    if (!password.empty())
+        argv.push_back("--password=" + password);
+    argv.push_back(pdf);
+    const std::string trailer = RunCommand(argv).out;
+    std::size_t at = trailer.find("/ID");
+    if (at == std::string::npos)
+        return std::string();
+    at = trailer.find('[', at);
+    if (at == std::string::npos)
+        return std::string();
+    at = trailer.find_first_not_of(" \t\r\n", at + 1);
+    return at == std::string::npos ? std::string() : PdfStringAt(trailer, at);
 }
 
 std::string PdfCatalog(const std::string& pdf, const std::string& password)

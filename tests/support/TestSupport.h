@@ -61,9 +61,15 @@ std::string DerivedPassword(const std::string& keyHex, const std::string& label,
 // Every regular file below the folders (at any depth), in no fixed order.
 std::vector<std::string> ListFiles(const std::vector<std::string>& folders);
 
-// Element 0 of a PDF file's /ID (its bytes), as qpdf shows the trailer;
-// empty when there is none.
-std::string PdfFileId(const std::string& pdf);
+// Element 0 of a PDF file's /ID (its bytes), as qpdf shows the trailer
+// (opened with `password` when one is given); empty when there is none.
+std::string PdfFileId(const std::string& pdf, const std::string& password = std::string());
+
+// The bytes of the PDF string that begins at `pos` of `text`, in either form
+// qpdf prints: hexadecimal <...> or literal (...) with its escapes. qpdf
+// prints a binary identifier as a literal when its bytes happen to look like
+// text. Sets `end` (when given) past the string; empty when no string is there.
+std::string PdfStringAt(const std::string& text, std::size_t pos, std::size_t* end = nullptr);
 
 // The document catalog of a PDF file in PDF syntax, as qpdf shows it
 // (opened with `password` when one is given); empty when qpdf cannot.
