@@ -17,7 +17,7 @@ packages=(
   qtbase5-dev qttools5-dev-tools qttools5-dev qttranslations5-l10n
   libqpdf-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qpdf poppler-utils mupdf-tools
+  qpdf poppler-utils mupdf-tools openssl
 )
 
 install_missing() {
