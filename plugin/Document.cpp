@@ -6,11 +6,6 @@
 
 namespace {
 
-// Cos types as the host's type call gives them.
-constexpr int kCosInteger = 1;
-constexpr int kCosBoolean = 3;
-constexpr int kCosDict = 6;
-
 // Capacities of the two dictionaries of the settings dictionary.
 constexpr ASTArraySize kOuterCapacity = 1;
 constexpr ASTArraySize kInnerCapacity = 20;
@@ -25,7 +20,7 @@ const char kDontShowKey[] = "DontShowDefaultPwdDlg";
 
 bool IsDict(CosObj object)
 {
-    return AcrobatHelper::CosObjIsValid(object, kCosDict);
+    return AcrobatHelper::CosObjIsValid(object, CosDict);
 }
 
 CosObj CatalogOf(PDDoc doc)
@@ -85,7 +80,7 @@ bool Document::ReadVexaSecurity()
     if (Version >= kFirstVersionWithSnp) {
         DontShowDefaultPwdDlg = false;
         const CosObj snp = CosDictGet(settings, Atoms::SNP_ShowNoPassword);
-        if (AcrobatHelper::CosObjIsValid(snp, kCosBoolean))
+        if (AcrobatHelper::CosObjIsValid(snp, CosBoolean))
             DontShowDefaultPwdDlg = CosBooleanValue(snp) != 0;
     }
     return true;
