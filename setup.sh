@@ -18,6 +18,7 @@ packages=(
   libqpdf-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils mupdf-tools openssl
+  fonts-dejavu-core
 )
 
 install_missing() {

@@ -78,21 +78,23 @@ vbs::FileString AcrobatHelper::GetAcrobatBundlePath()
     return vbs::FileString::GetDirectory(program).GetAbsolute();
 }
 
-vbs::FileString AcrobatHelper::GetPluginBundlePath()
+vbs::FileString AcrobatHelper::GetPluginLibraryPath()
 {
     // The image that holds this function: the plug-in library, or the
     // program itself when the plug-in core is linked into it (its link map
     // entry has an empty name).
     Dl_info info;
     struct link_map* map = nullptr;
-    vbs::FileString image;
-    if (::dladdr1(reinterpret_cast<void*>(&AcrobatHelper::GetPluginBundlePath), &info,
+    if (::dladdr1(reinterpret_cast<void*>(&AcrobatHelper::GetPluginLibraryPath), &info,
                   reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) != 0 &&
         map != nullptr && map->l_name != nullptr && map->l_name[0] != '\0')
-        image = map->l_name;
-    else
-        image = vbs::GetProgramName();
-    vbs::FileString folder = vbs::FileString::GetDirectory(image);
+        return vbs::FileString(map->l_name);
+    return vbs::GetProgramName();
+}
+
+vbs::FileString AcrobatHelper::GetPluginBundlePath()
+{
+    vbs::FileString folder = vbs::FileString::GetDirectory(GetPluginLibraryPath());
     folder.append("/");
     return folder;
 }

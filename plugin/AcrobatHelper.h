@@ -16,6 +16,9 @@ public:
     // The folder of the host's executable (absolute, no closing "/"); empty
     // when the system cannot tell it.
     static vbs::FileString GetAcrobatBundlePath();
+    // The loaded plug-in library, absolute (the program itself when the
+    // plug-in core is linked into it).
+    static vbs::FileString GetPluginLibraryPath();
     // The folder that holds the loaded plug-in library, absolute, with a
     // closing "/".
     static vbs::FileString GetPluginBundlePath();

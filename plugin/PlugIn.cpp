@@ -7,6 +7,7 @@
 #include "plugin/ThisModule.h"
 #include "sdk/PIHeaders.h"
 #include "ui/DialogFactory.h"
+#include "ui/DialogResources.h"
 
 #include <cstdlib>
 
@@ -42,8 +43,15 @@ ASCallback MakeCallback(Proc proc)
 // process exit.
 vbs::StringBase<char> gTitleText;
 PlugIn PlugIn::msPlugIn;
-// The compiled-in Qt resources of the dialogs are registered here, then the
-// batch command's table of default parameters is built.
+// The compiled-in Qt resources of the dialogs are registered here (and
+// unregistered at exit), then the batch command's table of default
+// parameters is built.
+namespace {
+struct DialogResources {
+    DialogResources() { RegisterDialogResources(); }
+    ~DialogResources() { UnregisterDialogResources(); }
+} sDialogResources;
+}  // namespace
 __attribute__((visibility("default"))) ThisModule mod;
 namespace {
 vbs::StartUpGuard sModuleGuard(mod);

@@ -1,6 +1,8 @@
 #include "ui/DialogFactory.h"
 
 #include "plugin/AcrobatHelper.h"
+#include "ui/AboutDialogQt.h"
+#include "ui/MessageDialogQt.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -35,12 +37,8 @@ QTranslator* InstallCatalogue(const vbs::StringBase<char>& path)
 
 DialogFactory::DialogFactory()
 {
-    // Deprecated in Qt 5 and without effect here, but it still tells Qt that
-    // it runs inside another application's process.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    QCoreApplication::setAttribute(Qt::AA_MacPluginApplication, true);
-#pragma GCC diagnostic pop
+    // Qt runs inside another application's process.
+    QCoreApplication::setAttribute(Qt::AA_PluginApplication, true);
     pqApp = new QApplication(sArgumentCount, nullptr);
     syslog(LOG_ERR, "%s", "Initializing Qt for Plimo PDF plugin");
 
@@ -57,4 +55,19 @@ DialogFactory::~DialogFactory()
         delete pqApp;
         pqApp = nullptr;
     }
+}
+
+MessageDialog* DialogFactory::CreateMessageDialog() const
+{
+    return new MessageDialogQt();
+}
+
+ReaderMessageDialog* DialogFactory::CreateReaderMessageDialog(Document&) const
+{
+    return new MessageDialogQt();
+}
+
+AboutDialog* DialogFactory::CreateAboutDialog() const
+{
+    return new AboutDialogQt();
 }

@@ -3,8 +3,12 @@
 #ifndef UI_DIALOGFACTORY_H
 #define UI_DIALOGFACTORY_H
 
+class AboutDialog;
+class Document;
+class MessageDialog;
 class QApplication;
 class QTranslator;
+class ReaderMessageDialog;
 
 // The Qt application object created by the factory, or null. Owned by the
 // factory.
@@ -31,7 +35,16 @@ public:
     DialogFactory(const DialogFactory&) = delete;
     DialogFactory& operator=(const DialogFactory&) = delete;
 
-    // The dialog creation operations follow here with their dialogs.
+    // ---- Dialogs -----------------------------------------------------------
+    // Each makes a new dialog for one use; the caller owns it and deletes it
+    // through the interface. A constructor's exception passes on. Only while
+    // the factory exists, on the host's main thread.
+    // (The security dialog's, the permissions dialog's and the save dialog's
+    // creation come with those dialogs.)
+    virtual MessageDialog* CreateMessageDialog() const;
+    // The same kind of dialog as CreateMessageDialog, whatever the document.
+    virtual ReaderMessageDialog* CreateReaderMessageDialog(Document& document) const;
+    virtual AboutDialog* CreateAboutDialog() const;
 };
 
 #endif  // UI_DIALOGFACTORY_H

@@ -41,7 +41,7 @@ TEST_P(DialogFactoryTest, CreatesThePlugInApplicationWithTranslators)
 
     ASSERT_NE(pqApp, nullptr);
     EXPECT_EQ(QCoreApplication::instance(), pqApp);
-    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_MacPluginApplication));
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_PluginApplication));
     ASSERT_EQ(plugintest::CapturedSystemLog().size(), 1u);
     EXPECT_EQ(plugintest::CapturedSystemLog()[0].first, 3);
     EXPECT_EQ(plugintest::CapturedSystemLog()[0].second, "Initializing Qt for Plimo PDF plugin");

@@ -2,6 +2,51 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AboutDialogQt</name>
+    <message>
+        <source>VEXAMONT Carobel PDF</source>
+        <translation>VEXAMONT Carobel PDF</translation>
+    </message>
+    <message>
+        <source>Version %1 of %2</source>
+        <translation>Version %1 vom %2</translation>
+    </message>
+</context>
+<context>
+    <name>FrmAbout</name>
+    <message>
+        <source>VEXAMONT Carobel PDF</source>
+        <translation>VEXAMONT Carobel PDF</translation>
+    </message>
+    <message>
+        <source>Carobel PDF Author Plug-in</source>
+        <translation>Carobel-PDF-Autoren-Plug-in</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>Plug-in filename:</source>
+        <translation>Dateiname des Plug-ins:</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Sprache:</translation>
+    </message>
+</context>
+<context>
+    <name>FrmMessage</name>
+    <message>
+        <source>VEXAMONT Carobel PDF</source>
+        <translation>VEXAMONT Carobel PDF</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>Textfeld</translation>
+    </message>
+</context>
+<context>
     <name>Resource</name>
     <message>
         <source>The document was not protected because its passwords could not be produced.</source>

@@ -1,0 +1,73 @@
+#include "ModalDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+namespace uitest {
+
+namespace {
+
+// Generous: the machine may be loaded.
+constexpr qint64 kLimitMs = 30000;
+constexpr int kPollMs = 5;
+
+}  // namespace
+
+ModalAnswer::ModalAnswer(std::function<void(QWidget&)> answer)
+    : mpAnswered(std::make_shared<bool>(false)), mpTimer(new QTimer())
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    std::shared_ptr<bool> answered = mpAnswered;
+    QTimer* timer = mpTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answered, clock, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            *answered = true;
+            answer(*modal);
+            return;
+        }
+        if (clock->elapsed() > kLimitMs) {
+            timer->stop();
+            ADD_FAILURE() << "no modal dialog showed";
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->isModal())
+                    widget->close();
+        }
+    });
+    timer->start(kPollMs);
+}
+
+ModalAnswer::~ModalAnswer()
+{
+    delete mpTimer;
+}
+
+void ClickButton(QWidget& dialog, QDialogButtonBox::StandardButton button)
+{
+    auto* box = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(box, nullptr) << "no buttonBox";
+    QPushButton* target = box->button(button);
+    ASSERT_NE(target, nullptr) << "no such button";
+    target->click();
+}
+
+QString TextOf(QWidget& dialog, const char* name)
+{
+    const QString objectName = QString::fromLatin1(name);
+    if (auto* label = dialog.findChild<QLabel*>(objectName))
+        return label->text();
+    if (auto* edit = dialog.findChild<QLineEdit*>(objectName))
+        return edit->text();
+    ADD_FAILURE() << "no label or line edit " << name;
+    return QString();
+}
+
+}  // namespace uitest

@@ -1,0 +1,26 @@
+// The bracket around every modal run of a plug-in dialog.
+#ifndef UI_MODALHANDLER_H
+#define UI_MODALHANDLER_H
+
+class QDialog;
+
+// Held for the length of a dialog's modal loop. On this platform the host
+// needs no notice of a modal run, so both brackets do nothing.
+class ModalHandler {
+public:
+    ModalHandler() = default;
+    virtual ~ModalHandler() = default;
+    ModalHandler(const ModalHandler&) = delete;
+    ModalHandler& operator=(const ModalHandler&) = delete;
+
+    void BeginModal(void* window);
+    void EndModal();
+};
+
+// Shows the dialog modally and runs its modal loop inside a ModalHandler.
+// Nothing thrown inside the loop leaves it: an exception that comes out of
+// the loop ends the run, is written to the system log and gives
+// QDialog::Rejected. Otherwise the dialog's result.
+int RunModal(QDialog& dialog);
+
+#endif  // UI_MODALHANDLER_H
