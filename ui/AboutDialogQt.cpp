@@ -6,6 +6,7 @@
 #include "ui/ModalHandler.h"
 
 #include <QDate>
+#include <QLineEdit>
 #include <QLocale>
 #include <QString>
 
@@ -32,6 +33,10 @@ AboutDialogQt::AboutDialogQt() : QDialog(nullptr), mpUi(new Ui_FrmAbout)
     mpUi->currentLanguage->setText(QLocale::languageToString(locale.language()));
     const vbs::FileString library = AcrobatHelper::GetPluginLibraryPath();
     mpUi->filename->setText(QString::fromLocal8Bit(vbs::FileString::GetFileName(library, true).c_str()));
+
+    // Each line shows from its start, not scrolled to its end.
+    for (QLineEdit* line : {mpUi->version, mpUi->filename, mpUi->currentLanguage})
+        line->setCursorPosition(0);
 
     resize(kWidth, kHeight);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

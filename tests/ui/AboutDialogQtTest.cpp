@@ -59,8 +59,11 @@ TEST_P(AboutDialogQtTest, ShowsVersionDateLanguageAndFileName)
         caption = uitest::TextOf(window, "label_3").toStdString();
         contextHelp = window.windowFlags().testFlag(Qt::WindowContextHelpButtonHint);
         editsEnabled = false;
-        for (QLineEdit* edit : window.findChildren<QLineEdit*>())
+        for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
             editsEnabled = editsEnabled || edit->isEnabled();
+            // The text is in view from its start.
+            EXPECT_EQ(edit->cursorPosition(), 0) << edit->objectName().toStdString();
+        }
         auto* header = window.findChild<QLabel*>(QStringLiteral("lblHeader"));
         auto* logo = window.findChild<QLabel*>(QStringLiteral("vexa"));
         pictures = header && logo && !header->pixmap(Qt::ReturnByValue).isNull() &&
@@ -92,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         AboutCase{"English", "en_US", "Version 11.15 of Thursday, June 25, 2015", "English",
                   "Carobel PDF Author Plug-in", "Plug-in filename:"},
         AboutCase{"German", "de_DE", "Version 11.15 vom Donnerstag, 25. Juni 2015", "German",
-                  "Carobel-PDF-Autoren-Plug-in", "Dateiname des Plug-ins:"},
+                  "Carobel-PDF-Autoren-Plug-in", "Plug-in-Datei:"},
         // No catalogue for French: English texts, yet the French date and
         // the locale's language.
         AboutCase{"French", "fr_FR", "Version 11.15 of jeudi 25 juin 2015", "French",

@@ -28,7 +28,7 @@
     </message>
     <message>
         <source>Plug-in filename:</source>
-        <translation>Dateiname des Plug-ins:</translation>
+        <translation>Plug-in-Datei:</translation>
     </message>
     <message>
         <source>Language:</source>
