@@ -17,10 +17,11 @@ public:
     void EndModal();
 };
 
-// Shows the dialog modally and runs its modal loop inside a ModalHandler.
-// Nothing thrown inside the loop leaves it: an exception that comes out of
-// the loop ends the run, is written to the system log and gives
-// QDialog::Rejected. Otherwise the dialog's result.
+// Shows the dialog modally and runs its modal loop inside a ModalHandler;
+// answers the dialog's result. An exception that leaves the run is caught,
+// written to the system log, hides the dialog and gives QDialog::Rejected.
+// Code that runs inside the loop (slots) must guard itself with CallGuarded:
+// an exception that reaches Qt's event dispatch ends the process.
 int RunModal(QDialog& dialog);
 
 #endif  // UI_MODALHANDLER_H
