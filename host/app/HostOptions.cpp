@@ -33,6 +33,16 @@ void ParseVersion(const std::string& text, HostOptions& options)
     options.versionMinor = static_cast<int16_t>(mi);
 }
 
+// Seconds, with a fraction if need be, as milliseconds.
+long ParseSeconds(const std::string& text, const std::string& what)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(value >= 0) || value > 86400)
+        throw UsageError(what + ": \"" + text + "\" is not a number of seconds from 0 to 86400");
+    return static_cast<long>(value * 1000 + 0.5);
+}
+
 }  // namespace
 
 HostOptions ParseHostOptions(const std::vector<std::string>& args)
@@ -75,6 +85,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
             options.aboutMenu = false;
         } else if (a == "--without-table") {
             options.withoutTables.push_back(value(a));
+        } else if (a == "--dialog-timeout") {
+            options.dialogTimeoutMs = ParseSeconds(value(a), a);
         } else if (a == "run") {
             options.command = HostOptions::Command::Run;
             haveCommand = true;
@@ -118,6 +130,9 @@ std::string HostHelpText(const std::string& programName)
         << "  --no-file-menu      a host without the \"File\" menu\n"
         << "  --no-about-menu     a host without the \"AboutExtensions\" menu\n"
         << "  --without-table NAME  a host that lacks the function table NAME (repeatable)\n"
+        << "  --dialog-timeout SECONDS\n"
+        << "                      without a display, how long a modal dialog with no answer\n"
+        << "                      left waits before its line fails (default 10)\n"
         << "  --help              this text\n"
         << "\n"
         << "Script actions:\n"
@@ -125,8 +140,22 @@ std::string HostHelpText(const std::string& programName)
         << "\n"
         << "Each action prints what happened, one line an event. A host error prints its\n"
         << "text and code on standard error and the script goes on with the next line.\n"
-        << "The exit status is 0 when every line succeeded, 1 when some failed, 2 for a\n"
-        << "usage error and 3 when the host cannot start.\n";
+        << "\n"
+        << "Dialogs: the dialog-* actions queue answers for the modal Qt dialogs that\n"
+        << "later lines open. DIALOG is the dialog's object name, or * for any dialog.\n"
+        << "While a dialog is open it takes the first queued answer for it, then the next,\n"
+        << "in the order they were queued; the rest wait for the next dialog of that name.\n"
+        << "Widgets are found by object name; BUTTON may also be a standard button's name\n"
+        << "(ok, cancel, yes, no, apply, close, save, ...) or the button's text. An answer\n"
+        << "that cannot be carried out fails the line that opened the dialog and closes it\n"
+        << "as Escape does (reject). Without a display (Qt's offscreen platform), a dialog\n"
+        << "that waits --dialog-timeout seconds with no answer left fails its line and is\n"
+        << "closed the same way; with a display, a person answers it. Answers (of dialogs\n"
+        << "and of save dialogs) still queued when the run ends are reported.\n"
+        << "\n"
+        << "The exit status is 0 when every line succeeded, 1 when some failed (a line, a\n"
+        << "dialog closed for want of an answer, or answers left unused), 2 for a usage\n"
+        << "error and 3 when the host cannot start.\n";
     return out.str();
 }
 

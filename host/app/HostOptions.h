@@ -24,6 +24,7 @@ struct HostOptions {
     bool fileMenu = true;               // false with --no-file-menu
     bool aboutMenu = true;              // false with --no-about-menu
     std::vector<std::string> withoutTables;  // --without-table NAME, repeatable
+    long dialogTimeoutMs = 10000;       // --dialog-timeout SECONDS: the wait of an unanswered dialog without a display
     std::string script;                 // run: the script file; empty reads standard input
     std::string serveFolder;            // serve: the folder; empty is the current folder
     long serveSeconds = -1;             // serve: --seconds N; -1 runs until a signal

@@ -40,7 +40,7 @@ std::string HostSession::ProgramFolder()
 }
 
 HostSession::HostSession(const HostOptions& options, std::ostream& out, bool askTerminal)
-    : mOut(out), mOptions(options), mLoader(out, ProgramFolder())
+    : mOut(out), mOptions(options), mDialogs(out, options.dialogTimeoutMs), mLoader(out, ProgramFolder())
 {
     for (const std::string& name : options.withoutTables) {
         bool known = false;

@@ -3,6 +3,7 @@
 #ifndef HOST_APP_HOSTSESSION_H
 #define HOST_APP_HOSTSESSION_H
 
+#include "host/app/DialogAnswers.h"
 #include "host/app/HostOptions.h"
 #include "host/app/PluginLoader.h"
 #include "host/av/Viewer.h"
@@ -42,6 +43,8 @@ public:
     void Shutdown();
 
     Viewer& GetViewer() { return *mViewer; }
+    // The answers for the plug-ins' modal dialogs, watched for the whole session.
+    DialogAnswers& GetDialogs() { return mDialogs; }
     PluginLoader& GetLoader() { return mLoader; }
 
     // Runs f at the host's top level: inside a host frame, so that a host
@@ -55,6 +58,7 @@ public:
 private:
     std::ostream& mOut;
     HostOptions mOptions;
+    DialogAnswers mDialogs;  // before the plug-ins: it outlives their Qt application
     std::unique_ptr<Viewer> mViewer;
     PluginLoader mLoader;
     bool mShutDown = false;

@@ -60,6 +60,26 @@ const std::vector<ScriptRunner::Action>& ScriptRunner::Actions()
          "the answer of the next save dialog (without one the terminal is asked; without a "
          "terminal it is a cancel)",
          &ScriptRunner::AnswerSave},
+        {"dialog-click", "DIALOG BUTTON", 2, 2,
+         "when the modal dialog DIALOG is open, click its button BUTTON (an object name, a "
+         "standard button's name such as ok or cancel, or the button's text)",
+         &ScriptRunner::DialogClick},
+        {"dialog-tick", "DIALOG BOX", 2, 2,
+         "when DIALOG is open, tick its check box, radio button or checkable group box BOX", &ScriptRunner::DialogTick},
+        {"dialog-untick", "DIALOG BOX", 2, 2, "when DIALOG is open, untick BOX", &ScriptRunner::DialogUntick},
+        {"dialog-choose", "DIALOG LIST ENTRY", 3, 3,
+         "when DIALOG is open, choose the entry with the text ENTRY in its combo box or list LIST",
+         &ScriptRunner::DialogChoose},
+        {"dialog-type", "DIALOG FIELD TEXT", 3, 3,
+         "when DIALOG is open, replace the text of its line edit FIELD by TEXT (never printed)",
+         &ScriptRunner::DialogType},
+        {"dialog-print", "DIALOG", 1, 1,
+         "when DIALOG is open, print its object name, title and visible widgets with their "
+         "texts: labels, buttons, box states, list entries and the chosen ones (a line edit only "
+         "as empty or filled)",
+         &ScriptRunner::DialogPrint},
+        {"dialog-picture", "DIALOG PNG-FILE", 2, 2, "when DIALOG is open, save a picture of it to PNG-FILE",
+         &ScriptRunner::DialogPicture},
         {"save", "", 0, 0, "save the active document (the host's replaceable save method)", &ScriptRunner::Save},
         {"saveas", "[PATH]", 0, 1,
          "save the active document as PATH (save as with parameters), or without PATH through "
@@ -164,6 +184,7 @@ bool ScriptRunner::RunLine(const std::string& text, const std::string& sourceNam
         return false;
     }
     mOut.flush();
+    mOrigin = where + words[0];
     bool ok = true;
     try {
         (this->*action->run)(args);
@@ -177,8 +198,37 @@ bool ScriptRunner::RunLine(const std::string& text, const std::string& sourceNam
         mErr << where << words[0] << ": an exception of unknown type left the action\n";
         ok = false;
     }
+    for (const std::string& failure : mSession.GetDialogs().TakeFailures()) {
+        mErr << where << words[0] << ": " << failure << "\n";
+        ok = false;
+    }
     mOut.flush();
     return ok;
+}
+
+int ScriptRunner::Finish()
+{
+    int failures = 0;
+    try {
+        mSession.Shutdown();
+    } catch (const std::exception& e) {
+        mErr << "at the end of the run: " << e.what() << "\n";
+        ++failures;
+    }
+    mOut.flush();
+    for (const std::string& failure : mSession.GetDialogs().TakeFailures()) {
+        mErr << "at the end of the run: " << failure << "\n";
+        ++failures;
+    }
+    for (const std::string& unused : mSession.GetDialogs().TakeUnused()) {
+        mErr << unused << "\n";
+        ++failures;
+    }
+    for (const std::string& origin : mSession.GetViewer().GetSaveDialog().TakeUnused()) {
+        mErr << (origin.empty() ? std::string("answer-save") : origin) << ": left unused: no save dialog took it\n";
+        ++failures;
+    }
+    return failures;
 }
 
 namespace {
@@ -296,8 +346,59 @@ void ScriptRunner::Press(const std::vector<std::string>& args)
 void ScriptRunner::AnswerSave(const std::vector<std::string>& args)
 {
     const bool cancel = args[0] == "cancel";
-    mSession.GetViewer().GetSaveDialog().QueueAnswer(cancel ? std::string() : args[0]);
+    mSession.GetViewer().GetSaveDialog().QueueAnswer(cancel ? std::string() : args[0], mOrigin);
     mOut << "next save dialog: " << (cancel ? "cancel" : args[0]) << "\n";
+}
+
+void ScriptRunner::QueueDialogAnswer(DialogAnswers::Kind kind, const std::vector<std::string>& args)
+{
+    using Kind = DialogAnswers::Kind;
+    DialogAnswers::Answer answer;
+    answer.kind = kind;
+    answer.dialog = args[0];
+    size_t next = 1;
+    if (answer.kind != Kind::Print && answer.kind != Kind::Picture)
+        answer.widget = args[next++];
+    if (next < args.size())
+        answer.value = args[next];
+    answer.origin = mOrigin;
+    mOut << "next dialog " << answer.dialog << ": " << DialogAnswers::Describe(answer) << "\n";
+    mSession.GetDialogs().Queue(std::move(answer));
+}
+
+void ScriptRunner::DialogClick(const std::vector<std::string>& args)
+{
+    QueueDialogAnswer(DialogAnswers::Kind::Click, args);
+}
+
+void ScriptRunner::DialogTick(const std::vector<std::string>& args)
+{
+    QueueDialogAnswer(DialogAnswers::Kind::Tick, args);
+}
+
+void ScriptRunner::DialogUntick(const std::vector<std::string>& args)
+{
+    QueueDialogAnswer(DialogAnswers::Kind::Untick, args);
+}
+
+void ScriptRunner::DialogChoose(const std::vector<std::string>& args)
+{
+    QueueDialogAnswer(DialogAnswers::Kind::Choose, args);
+}
+
+void ScriptRunner::DialogType(const std::vector<std::string>& args)
+{
+    QueueDialogAnswer(DialogAnswers::Kind::Type, args);
+}
+
+void ScriptRunner::DialogPrint(const std::vector<std::string>& args)
+{
+    QueueDialogAnswer(DialogAnswers::Kind::Print, args);
+}
+
+void ScriptRunner::DialogPicture(const std::vector<std::string>& args)
+{
+    QueueDialogAnswer(DialogAnswers::Kind::Picture, args);
 }
 
 void ScriptRunner::Save(const std::vector<std::string>&)

@@ -2,6 +2,8 @@
 #ifndef HOST_APP_SCRIPTRUNNER_H
 #define HOST_APP_SCRIPTRUNNER_H
 
+#include "host/app/DialogAnswers.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -26,6 +28,12 @@ public:
     // Runs one line (already without its end of line). Answers false when it failed.
     bool RunLine(const std::string& text, const std::string& sourceName, int lineNumber);
 
+    // Ends the run: shuts the session down, then reports on the error stream
+    // the dialogs closed for want of an answer meanwhile and every queued
+    // answer (of a dialog or a save dialog) that was left unused. Answers
+    // their number.
+    int Finish();
+
     // One line per action: its name, its arguments and what it does.
     static std::string ActionHelp();
 
@@ -43,6 +51,13 @@ private:
     void Exec(const std::vector<std::string>& args);
     void Press(const std::vector<std::string>& args);
     void AnswerSave(const std::vector<std::string>& args);
+    void DialogClick(const std::vector<std::string>& args);
+    void DialogTick(const std::vector<std::string>& args);
+    void DialogUntick(const std::vector<std::string>& args);
+    void DialogChoose(const std::vector<std::string>& args);
+    void DialogType(const std::vector<std::string>& args);
+    void DialogPrint(const std::vector<std::string>& args);
+    void DialogPicture(const std::vector<std::string>& args);
     void Save(const std::vector<std::string>& args);
     void SaveAs(const std::vector<std::string>& args);
     void Link(const std::vector<std::string>& args);
@@ -51,10 +66,14 @@ private:
     void Unload(const std::vector<std::string>& args);
 
     static const std::vector<Action>& Actions();
+    // Queues a dialog answer from the action's arguments: DIALOG, then the
+    // widget when the kind has one, then the value when it has one.
+    void QueueDialogAnswer(DialogAnswers::Kind kind, const std::vector<std::string>& args);
 
     HostSession& mSession;
     std::ostream& mOut;
     std::ostream& mErr;
+    std::string mOrigin;  // "script:line: action" of the action that runs
 };
 
 }  // namespace acrohost

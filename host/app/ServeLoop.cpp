@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <ostream>
+#include <string>
 #include <time.h>
 
 namespace acrohost {
@@ -22,7 +23,7 @@ constexpr long kTicksPerSecond = 60;
 
 }  // namespace
 
-unsigned long long RunServeLoop(HostSession& session, long seconds, std::ostream& out)
+unsigned long long RunServeLoop(HostSession& session, long seconds, std::ostream& out, std::ostream& err)
 {
     struct sigaction action {};
     action.sa_handler = &OnStopSignal;
@@ -50,6 +51,8 @@ unsigned long long RunServeLoop(HostSession& session, long seconds, std::ostream
             out << "host error in the idle loop: " << e.what() << "\n";
         }
         out.flush();
+        for (const std::string& failure : session.GetDialogs().TakeFailures())
+            err << "in the idle loop: " << failure << std::endl;
     }
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGTERM, &oldTerm, nullptr);

@@ -55,9 +55,11 @@ int Run(const std::string& program, acrohost::HostOptions options)
         session.LoadPlugins(defaultFolder);
         char cwd[4096];
         std::cout << "serving in " << (getcwd(cwd, sizeof cwd) ? cwd : ".") << std::endl;
-        const unsigned long long ticks = acrohost::RunServeLoop(session, options.serveSeconds, std::cout);
+        const unsigned long long ticks = acrohost::RunServeLoop(session, options.serveSeconds, std::cout, std::cerr);
         std::cout << "stopped after " << ticks << " ticks" << std::endl;
         session.Shutdown();
+        for (const std::string& failure : session.GetDialogs().TakeFailures())
+            std::cerr << program << ": while ending: " << failure << "\n";
         return kExitOk;
     }
     std::ifstream file;
@@ -71,8 +73,8 @@ int Run(const std::string& program, acrohost::HostOptions options)
     session.LoadPlugins(defaultFolder);
     std::cout.flush();
     acrohost::ScriptRunner runner(session, std::cout, std::cerr);
-    const int failures = options.script.empty() ? runner.Run(std::cin, "<stdin>") : runner.Run(file, options.script);
-    session.Shutdown();
+    int failures = options.script.empty() ? runner.Run(std::cin, "<stdin>") : runner.Run(file, options.script);
+    failures += runner.Finish();
     std::cout.flush();
     return failures == 0 ? kExitOk : kExitFailures;
 }

@@ -14,9 +14,18 @@ namespace acrohost {
 
 SaveDialog::SaveDialog(std::ostream& out, bool askTerminal) : mOut(out), mAskTerminal(askTerminal) {}
 
-void SaveDialog::QueueAnswer(const std::string& pathOrEmpty)
+void SaveDialog::QueueAnswer(const std::string& pathOrEmpty, const std::string& origin)
 {
-    mAnswers.push_back(pathOrEmpty);
+    mAnswers.push_back(Queued{pathOrEmpty, origin});
+}
+
+std::vector<std::string> SaveDialog::TakeUnused()
+{
+    std::vector<std::string> origins;
+    for (const Queued& q : mAnswers)
+        origins.push_back(q.origin);
+    mAnswers.clear();
+    return origins;
 }
 
 std::string SaveDialog::AskTerminal()
@@ -57,7 +66,7 @@ std::string SaveDialog::Ask(const AVOpenSaveDialogParamsRec* params)
 
     std::string answer;
     if (!mAnswers.empty()) {
-        answer = mAnswers.front();
+        answer = mAnswers.front().answer;
         mAnswers.pop_front();
     } else {
         answer = AskTerminal();

@@ -8,6 +8,7 @@
 #include <deque>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace acrohost {
 
@@ -18,8 +19,11 @@ public:
     SaveDialog(std::ostream& out, bool askTerminal);
 
     // The answer of the next dialog: a path, or an empty text for a cancel.
-    void QueueAnswer(const std::string& pathOrEmpty);
+    // `origin` says where it was given, for the report of unused answers.
+    void QueueAnswer(const std::string& pathOrEmpty, const std::string& origin = std::string());
     size_t QueuedAnswers() const { return mAnswers.size(); }
+    // Removes the answers that no dialog took and answers their origins.
+    std::vector<std::string> TakeUnused();
 
     // Shows the dialog (one line with its filters) and answers the chosen
     // path, made absolute, or an empty text when it was cancelled. Raises
@@ -31,7 +35,11 @@ private:
 
     std::ostream& mOut;
     bool mAskTerminal;
-    std::deque<std::string> mAnswers;
+    struct Queued {
+        std::string answer;
+        std::string origin;
+    };
+    std::deque<Queued> mAnswers;
 };
 
 }  // namespace acrohost

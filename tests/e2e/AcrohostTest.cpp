@@ -186,6 +186,247 @@ TEST_F(AcrohostRun, WithoutAnAnswerTheSaveDialogAsksTheTerminalIfThereIsOne)
     EXPECT_THAT(typed.out, HasSubstr("testplugin: save dialog chose " + File("chosen.pdf")));
 }
 
+// ---- Dialogs answered from the script ---------------------------------------------------
+
+// The printouts of the dialog `name`: each its title line and the widget
+// lines under it.
+std::vector<std::string> Printouts(const std::string& out, const std::string& name)
+{
+    std::vector<std::string> blocks;
+    std::istringstream in(out);
+    std::string line;
+    bool inBlock = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("dialog " + name + " \"", 0) == 0) {
+            blocks.push_back(line + "\n");
+            inBlock = true;
+        } else if (inBlock && line.rfind("  ", 0) == 0) {
+            blocks.back() += line + "\n";
+        } else {
+            inBlock = false;
+        }
+    }
+    return blocks;
+}
+
+// The width and height in a PNG file's header; 0 x 0 when it is no PNG.
+std::pair<unsigned, unsigned> PngSize(const std::string& bytes)
+{
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    const auto number = [&](size_t at) {
+        unsigned n = 0;
+        for (size_t i = at; i < at + 4; ++i)
+            n = n << 8 | static_cast<unsigned char>(bytes[i]);
+        return n;
+    };
+    return {number(16), number(20)};
+}
+
+class AcrohostDialogs : public AcrohostRun {
+protected:
+    // Runs the script with the test plug-in and a short wait for unanswered dialogs.
+    CommandResult RunDialogs(const std::string& script, const char* timeout = "0.3")
+    {
+        testsupport::WriteFile(File("script.txt"), script);
+        return Acrohost({"--dialog-timeout", timeout, "--plugins", VIEWER_TEST_PLUGIN_DIR, "run", File("script.txt")});
+    }
+
+    std::string Line(int n) const { return File("script.txt") + ":" + std::to_string(n) + ": "; }
+};
+
+TEST_F(AcrohostDialogs, AnswersArePrintedAppliedAndPicturedAndTheScriptGoesOn)
+{
+    const CommandResult r = RunDialogs("dialog-print testDialog\n"
+                                       "dialog-tick testDialog rememberCheckBox\n"
+                                       "dialog-choose testDialog levelComboBox High\n"
+                                       "dialog-choose testDialog colourListWidget Green\n"
+                                       "dialog-type testDialog nameLineEdit \"Ada Lovelace\"\n"
+                                       "dialog-type testDialog secretLineEdit s3cr3t\n"
+                                       "dialog-click testDialog detailsPushButton\n"
+                                       "dialog-print detailsMessageBox\n"
+                                       "dialog-click detailsMessageBox ok\n"
+                                       "dialog-print testDialog\n"
+                                       "dialog-picture testDialog " + File("dialog.png") + "\n"
+                                       "dialog-click testDialog ok\n"
+                                       "exec TEST:QtDialog\n"
+                                       "docs\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("testplugin: qt dialog accepted remember=1 level=High colour=Green "
+                                 "name=Ada Lovelace secret=6 characters\n"));
+    // The nested message box was answered inside the dialog, before its picture.
+    EXPECT_THAT(r.out, HasSubstr("dialog detailsMessageBox closed: with ok\ntestplugin: details closed\n"));
+    EXPECT_LT(r.out.find("testplugin: details closed"), r.out.find("\ndialog testDialog: picture"));
+    EXPECT_THAT(r.out, HasSubstr("testplugin: unloaded\n"));
+    EXPECT_THAT(r.out, HasSubstr("docs: none\n"));
+
+    const std::vector<std::string> before = Printouts(r.out, "testDialog");
+    ASSERT_EQ(before.size(), 2u) << r.out;
+    for (const char* line : {"dialog testDialog \"Test dialog\"\n", "  label promptLabel \"Choose the options of the test.\"\n",
+                             "  check box rememberCheckBox \"Remember the choice\" unticked\n",
+                             "  combo box levelComboBox \"Medium\" of \"Low\", \"Medium\", \"High\"\n",
+                             "  list colourListWidget (none chosen) of \"Red\", \"Green\", \"Blue\"\n",
+                             "  line edit nameLineEdit empty\n", "  line edit secretLineEdit empty password\n",
+                             "  button laterPushButton \"Later\" disabled\n", "  button ok \"OK\" default\n",
+                             "  button cancel \"Cancel\"\n"})
+        EXPECT_THAT(before[0], HasSubstr(line));
+    for (const char* line : {"  check box rememberCheckBox \"Remember the choice\" ticked\n",
+                             "  combo box levelComboBox \"High\" of",
+                             "  list colourListWidget \"Green\" of \"Red\", \"Green\", \"Blue\"\n",
+                             "  line edit nameLineEdit filled\n", "  line edit secretLineEdit filled password\n"})
+        EXPECT_THAT(before[1], HasSubstr(line));
+    const std::vector<std::string> box = Printouts(r.out, "detailsMessageBox");
+    ASSERT_EQ(box.size(), 1u) << r.out;
+    EXPECT_THAT(box[0], HasSubstr("  label qt_msgbox_label \"Details of the test\"\n"));
+
+    // What was typed never shows, except where the plug-in itself prints it.
+    EXPECT_EQ(r.out.find("Ada Lovelace"), r.out.find("name=Ada Lovelace") + 5);
+    EXPECT_EQ(CountLines(r.out, "testplugin: qt dialog accepted"), 1u);
+    EXPECT_EQ(r.out.find("Ada Lovelace", r.out.find("name=Ada Lovelace") + 5 + 1), std::string::npos);
+    EXPECT_EQ((r.out + r.err).find("s3cr3t"), std::string::npos);
+
+    const std::string png = testsupport::ReadFile(File("dialog.png"));
+    const std::pair<unsigned, unsigned> size = PngSize(png);
+    EXPECT_GT(size.first, 0u);
+    EXPECT_GT(size.second, 0u);
+    EXPECT_THAT(r.out, HasSubstr("dialog testDialog: picture " + File("dialog.png") + " (" +
+                                 std::to_string(size.first) + "x" + std::to_string(size.second) + ")\n"));
+}
+
+struct ChoiceCase {
+    const char* answers;   // script lines before the dialog opens
+    const char* outcome;   // what the test plug-in then prints
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os)
+{
+    *os << c.answers;
+}
+
+class AcrohostDialogChoice : public AcrohostDialogs, public testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(AcrohostDialogChoice, ReachesTheWidgetItNames)
+{
+    const CommandResult r = RunDialogs(std::string(GetParam().answers) + "exec TEST:QtDialog\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr(GetParam().outcome));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, AcrohostDialogChoice,
+    testing::Values(
+        // Any dialog, and a standard button by its name.
+        ChoiceCase{"dialog-click * cancel\n", "testplugin: qt dialog rejected\n"},
+        // A button by its text (without its mnemonic); the standard name's case does not matter.
+        ChoiceCase{"dialog-click testDialog Details...\ndialog-click * OK\ndialog-click testDialog Ok\n",
+                   "testplugin: details closed\ndialog testDialog: click Ok\n"},
+        ChoiceCase{"dialog-tick testDialog rememberCheckBox\ndialog-untick testDialog rememberCheckBox\n"
+                   "dialog-click testDialog ok\n",
+                   "accepted remember=0 level=Medium colour=(none) name= secret=0 characters\n"},
+        // Answers for another dialog wait; the dialog takes its own in order.
+        ChoiceCase{"dialog-choose testDialog levelComboBox Low\ndialog-click detailsMessageBox ok\n"
+                   "dialog-choose testDialog levelComboBox High\ndialog-click testDialog detailsPushButton\n"
+                   "dialog-click testDialog ok\n",
+                   "level=High"}));
+
+struct FailureCase {
+    const char* answer;   // the first line of the script
+    const char* reason;   // what the failure says of the dialog
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.answer;
+}
+
+class AcrohostDialogFailure : public AcrohostDialogs, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(AcrohostDialogFailure, FailsTheLineAndClosesTheDialog)
+{
+    const std::string answer = GetParam().answer;
+    const CommandResult r = RunDialogs(answer + "\nexec TEST:QtDialog\ndocs\n");
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string action = answer.substr(0, answer.find(' '));
+    EXPECT_THAT(r.err, HasSubstr(Line(2) + "exec: dialog testDialog: " + GetParam().reason + " (" + Line(1) + action +
+                                 "); closed it (reject)\n"));
+    EXPECT_THAT(r.out, HasSubstr("dialog testDialog: reject\ndialog testDialog closed: rejected\n"
+                                 "testplugin: qt dialog rejected\n"));
+    EXPECT_THAT(r.out, HasSubstr("docs: none\n"));
+    EXPECT_EQ(CountLines(r.err, File("script.txt")), 1u) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, AcrohostDialogFailure,
+    testing::Values(
+        FailureCase{"dialog-click testDialog noSuchButton", "no button \"noSuchButton\""},
+        FailureCase{"dialog-click testDialog laterPushButton", "button \"laterPushButton\" is disabled"},
+        FailureCase{"dialog-tick testDialog promptLabel", "no check box \"promptLabel\""},
+        FailureCase{"dialog-untick testDialog detailsPushButton", "check box \"detailsPushButton\" cannot be ticked"},
+        FailureCase{"dialog-choose testDialog levelComboBox Extreme",
+                    "combo box or list \"levelComboBox\" has no entry \"Extreme\""},
+        FailureCase{"dialog-choose testDialog colourListWidget Purple",
+                    "combo box or list \"colourListWidget\" has no entry \"Purple\""},
+        FailureCase{"dialog-choose testDialog nameLineEdit Red", "no combo box or list \"nameLineEdit\""},
+        FailureCase{"dialog-type testDialog levelComboBox s3cr3t", "no line edit \"levelComboBox\""},
+        FailureCase{"dialog-picture testDialog /nonexistent/folder/dialog.png",
+                    "cannot write its picture to /nonexistent/folder/dialog.png"}));
+
+struct TimeoutCase {
+    const char* answers;  // script lines before the dialog opens
+    size_t failures;      // failure lines: the dialog's, and answers left unused
+};
+
+void PrintTo(const TimeoutCase& c, std::ostream* os)
+{
+    *os << (*c.answers ? c.answers : "no answers");
+}
+
+class AcrohostDialogTimeout : public AcrohostDialogs, public testing::WithParamInterface<TimeoutCase> {};
+
+TEST_P(AcrohostDialogTimeout, FailsTheLineAfterTheWaitAndTheHostStaysUsable)
+{
+    const CommandResult r = RunDialogs(std::string(GetParam().answers) +
+                                       "exec TEST:QtDialog\n"
+                                       "dialog-click testDialog ok\n"
+                                       "exec TEST:QtDialog\n"
+                                       "docs\n",
+                                       "0.2");
+    EXPECT_EQ(r.exitCode, 1);
+    const int line = 1 + static_cast<int>(CountLines(GetParam().answers, "dialog-"));
+    EXPECT_THAT(r.err, HasSubstr(Line(line) + "exec: dialog testDialog (\"Test dialog\") waited 0.2 s with no answer; "
+                                              "closed it (reject)\n"));
+    EXPECT_EQ(CountLines(r.err, File("script.txt")), GetParam().failures) << r.err;
+    const size_t rejected = r.out.find("testplugin: qt dialog rejected\n");
+    ASSERT_NE(rejected, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("testplugin: qt dialog accepted", rejected), std::string::npos) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("docs: none\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, AcrohostDialogTimeout,
+                         testing::Values(TimeoutCase{"", 1},
+                                         // The dialog took its answers, then had none left.
+                                         TimeoutCase{"dialog-tick testDialog rememberCheckBox\n", 1},
+                                         // An answer for another dialog is not for this one.
+                                         TimeoutCase{"dialog-click otherDialog ok\n", 2}));
+
+TEST_F(AcrohostDialogs, UnusedAnswersAreReportedAndFailTheRun)
+{
+    const CommandResult r = RunDialogs("dialog-click nobody ok\n"
+                                       "answer-save cancel\n"
+                                       "dialog-type * secretLineEdit s3cr3t\n"
+                                       "docs\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr(Line(1) + "dialog-click: left unused: no dialog nobody took \"click ok\"\n"));
+    EXPECT_THAT(r.err, HasSubstr(Line(2) + "answer-save: left unused: no save dialog took it\n"));
+    EXPECT_THAT(r.err, HasSubstr(Line(3) + "dialog-type: left unused: no dialog took \"type into secretLineEdit\"\n"));
+    EXPECT_EQ((r.out + r.err).find("s3cr3t"), std::string::npos);
+    // The report comes after the host has ended.
+    EXPECT_THAT(r.out, HasSubstr("unloaded TEST:ViewerTest\n"));
+
+    const CommandResult used = RunDialogs("answer-save cancel\nexec TEST:SaveDialog\n");
+    EXPECT_EQ(used.exitCode, 0) << used.err;
+}
+
 TEST(AcrohostLayout, LoadsThePlugInFolderBesideItsProgramByDefault)
 {
     const std::string folder =

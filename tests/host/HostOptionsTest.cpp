@@ -11,7 +11,7 @@ TEST(HostOptions, ReadsEveryOption)
 {
     const HostOptions o = ParseHostOptions({"--plugins", "/p", "--host-version", "8.1", "--no-file-menu",
                                             "--no-about-menu", "--without-table", "ASExtra", "--without-table",
-                                            "Cos", "run", "script.txt"});
+                                            "Cos", "--dialog-timeout", "0.25", "run", "script.txt"});
     EXPECT_EQ(o.command, HostOptions::Command::Run);
     EXPECT_EQ(o.pluginFolder, "/p");
     EXPECT_EQ(o.versionMajor, 8);
@@ -20,6 +20,7 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_FALSE(o.aboutMenu);
     EXPECT_EQ(o.withoutTables, (std::vector<std::string>{"ASExtra", "Cos"}));
     EXPECT_EQ(o.script, "script.txt");
+    EXPECT_EQ(o.dialogTimeoutMs, 250);
 }
 
 TEST(HostOptions, Defaults)
@@ -30,6 +31,7 @@ TEST(HostOptions, Defaults)
     EXPECT_TRUE(run.fileMenu);
     EXPECT_TRUE(run.aboutMenu);
     EXPECT_TRUE(run.script.empty());
+    EXPECT_EQ(run.dialogTimeoutMs, 10000);
     EXPECT_TRUE(ParseHostOptions({"run", "-"}).script.empty());
     const HostOptions serve = ParseHostOptions({"serve", "/tasks", "--seconds", "3"});
     EXPECT_EQ(serve.command, HostOptions::Command::Serve);
@@ -53,7 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"--host-version", "99999.0", "run"},
                     std::vector<std::string>{"--bogus", "run"}, std::vector<std::string>{"walk"},
                     std::vector<std::string>{"run", "a", "b"}, std::vector<std::string>{"run", "--seconds", "1"},
-                    std::vector<std::string>{"serve", "--seconds", "soon"}));
+                    std::vector<std::string>{"serve", "--seconds", "soon"},
+                    std::vector<std::string>{"--dialog-timeout", "run"},
+                    std::vector<std::string>{"--dialog-timeout", "-1", "run"},
+                    std::vector<std::string>{"--dialog-timeout", "1s", "run"},
+                    std::vector<std::string>{"--dialog-timeout", "nan", "run"},
+                    std::vector<std::string>{"--dialog-timeout", "1e9", "run"}));
 
 TEST(HostOptions, HelpNamesEveryActionAndOption)
 {
@@ -62,7 +69,10 @@ TEST(HostOptions, HelpNamesEveryActionAndOption)
                              "exec MENU-ITEM-NAME", "press BUTTON-NAME", "answer-save PATH|cancel", "save",
                              "saveas [PATH]", "link PATH", "idle N", "batch COMMAND-NAME OUTDIR FILE...", "unload",
                              "--plugins DIR", "--host-version", "--no-file-menu", "--no-about-menu",
-                             "--without-table NAME", "serve [FOLDER]", "--seconds N", "run [SCRIPT]"})
+                             "--without-table NAME", "serve [FOLDER]", "--seconds N", "run [SCRIPT]",
+                             "dialog-click DIALOG BUTTON", "dialog-tick DIALOG BOX", "dialog-untick DIALOG BOX",
+                             "dialog-choose DIALOG LIST ENTRY", "dialog-type DIALOG FIELD TEXT", "dialog-print DIALOG",
+                             "dialog-picture DIALOG PNG-FILE", "--dialog-timeout SECONDS", "left unused"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

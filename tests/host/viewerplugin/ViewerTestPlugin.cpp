@@ -1,10 +1,24 @@
 // A small plug-in for the viewer's tests. It registers a menu item, a tool
 // button with an icon, notifications, two idle procedures, replacements of
 // the open and save methods and a command handler, and prints one line
-// "testplugin: ..." for everything the host makes it do.
+// "testplugin: ..." for everything the host makes it do. Its menu item
+// TEST:QtDialog shows a small modal Qt dialog, in a Qt application of its own
+// when the process has none, and prints what was chosen in it.
 // VIEWER_TEST_REFUSE=handshake|import|init makes that step answer false.
 #include "sdk/PIExcept.h"
 #include "sdk/PIMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +149,62 @@ void AskSave(void*)
         Say("save dialog cancelled");
     }
     ASTextDestroy(filter.filterDescription);
+}
+
+// ---- A Qt dialog -----------------------------------------------------------------------
+int gQtArgumentCount = 0;
+QApplication* gOwnApplication = nullptr;  // the application this plug-in created, if any
+
+void ShowQtDialog(void*)
+{
+    if (!QApplication::instance())
+        gOwnApplication = new QApplication(gQtArgumentCount, nullptr);
+    QDialog dialog;
+    dialog.setObjectName("testDialog");
+    dialog.setWindowTitle("Test dialog");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* prompt = new QLabel("Choose the options of the test.", &dialog);
+    prompt->setObjectName("promptLabel");
+    auto* remember = new QCheckBox("&Remember the choice", &dialog);
+    remember->setObjectName("rememberCheckBox");
+    auto* level = new QComboBox(&dialog);
+    level->setObjectName("levelComboBox");
+    level->addItems({"Low", "Medium", "High"});
+    level->setCurrentIndex(1);
+    auto* colour = new QListWidget(&dialog);
+    colour->setObjectName("colourListWidget");
+    colour->addItems({"Red", "Green", "Blue"});
+    auto* name = new QLineEdit(&dialog);
+    name->setObjectName("nameLineEdit");
+    auto* secret = new QLineEdit(&dialog);
+    secret->setObjectName("secretLineEdit");
+    secret->setEchoMode(QLineEdit::Password);
+    auto* details = new QPushButton("&Details...", &dialog);
+    details->setObjectName("detailsPushButton");
+    auto* later = new QPushButton("Later", &dialog);
+    later->setObjectName("laterPushButton");
+    later->setEnabled(false);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    for (QWidget* w : std::initializer_list<QWidget*>{prompt, remember, level, colour, name, secret, details, later,
+                                                       buttons})
+        layout->addWidget(w);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(details, &QPushButton::clicked, &dialog, [&dialog] {
+        QMessageBox box(QMessageBox::Information, "Details", "Details of the test", QMessageBox::Ok, &dialog);
+        box.setObjectName("detailsMessageBox");
+        box.exec();
+        Say("details closed");
+    });
+    if (dialog.exec() != QDialog::Accepted) {
+        Say("qt dialog rejected");
+        return;
+    }
+    const QListWidgetItem* chosen = colour->currentItem();
+    Say(std::string("qt dialog accepted remember=") + (remember->isChecked() ? "1" : "0") +
+        " level=" + level->currentText().toStdString() +
+        " colour=" + (chosen ? chosen->text().toStdString() : std::string("(none)")) +
+        " name=" + name->text().toStdString() + " secret=" + std::to_string(secret->text().size()) + " characters");
 }
 
 AVIcon MakeIcon()
@@ -327,6 +397,7 @@ ASBool PIInit(void)
         AddItem(about, "TEST:Unreplace", "Unreplace open", &UnreplaceOpen, nullptr, nullptr, 9999, nullptr);
         AddItem(about, "TEST:Alert", "Alert", &ShowAlert, nullptr, nullptr, 9999, nullptr);
         AddItem(about, "TEST:SaveDialog", "Save dialog", &AskSave, nullptr, nullptr, 9999, nullptr);
+        AddItem(about, "TEST:QtDialog", "Qt dialog", &ShowQtDialog, nullptr, nullptr, 9999, nullptr);
         AVMenuRelease(about);
     }
     AVToolButton end = AVToolBarGetButtonByName(toolBar, ASAtomFromString("endDialogGroup"));
@@ -375,6 +446,8 @@ ASBool PIUnload(void)
                           gExtensionID);
     gSaveReplaced = false;
     gOpenReplaced = false;
+    delete gOwnApplication;
+    gOwnApplication = nullptr;
     Say("unloaded");
     return ASTrue;
 }

@@ -1,0 +1,739 @@
+#include "host/app/DialogAnswers.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QMessageBox>
+#include <QMetaEnum>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QThread>
+#include <QTimer>
+
+#include <openssl/crypto.h>
+
+#include <chrono>
+#include <list>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+namespace acrohost {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTickMs = 20;
+
+// An answer that cannot be carried out on the dialog; what() says why.
+class AnswerFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+// A text in double quotes, with ", \ and line breaks escaped.
+std::string Quote(const QString& text)
+{
+    std::string quoted = "\"";
+    for (const char c : Utf8(text)) {
+        if (c == '"' || c == '\\')
+            quoted += std::string("\\") + c;
+        else if (c == '\n')
+            quoted += "\\n";
+        else if (c == '\r')
+            quoted += "\\r";
+        else if (c == '\t')
+            quoted += "\\t";
+        else
+            quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// A button's or group box's text as a person reads it: "&OK" is "OK", "&&" is "&".
+QString WithoutMnemonic(const QString& text)
+{
+    QString plain;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        plain += text[i];
+    }
+    return plain;
+}
+
+std::string NameOf(const QWidget* widget)
+{
+    const QString name = widget->objectName();
+    return name.isEmpty() ? std::string("(unnamed)") : Utf8(name);
+}
+
+bool Headless()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+// The widgets that belong to the dialog itself (not to a nested dialog,
+// which is a child object too), in the order of the object tree.
+template <typename T>
+QList<T*> Own(QWidget* dialog)
+{
+    QList<T*> own;
+    for (T* w : dialog->findChildren<T*>()) {
+        if (w->window() == dialog)
+            own.append(w);
+    }
+    return own;
+}
+
+// The name of a standard button of a button box ("ok", "cancel", ...), or empty.
+QString StandardName(QAbstractButton* button)
+{
+    for (QWidget* p = button->parentWidget(); p; p = p->parentWidget()) {
+        if (auto* box = qobject_cast<QDialogButtonBox*>(p)) {
+            const QDialogButtonBox::StandardButton which = box->standardButton(button);
+            if (which == QDialogButtonBox::NoButton)
+                return QString();
+            const QMetaObject& meta = QDialogButtonBox::staticMetaObject;
+            const char* key = meta.enumerator(meta.indexOfEnumerator("StandardButtons")).valueToKey(which);
+            return key ? QString::fromLatin1(key).toLower() : QString();
+        }
+        if (p->isWindow())
+            break;
+    }
+    return QString();
+}
+
+// The name by which an answer finds a button: its object name, else its
+// standard name, else "-".
+std::string ButtonKey(QAbstractButton* button)
+{
+    if (!button->objectName().isEmpty())
+        return Utf8(button->objectName());
+    const QString standard = StandardName(button);
+    return standard.isEmpty() ? std::string("-") : Utf8(standard);
+}
+
+// The first candidate a person could use; AnswerFailure naming `what` when
+// there is none, or only hidden or disabled ones.
+template <typename T>
+T* Usable(const QList<T*>& candidates, QWidget* dialog, const std::string& what)
+{
+    if (candidates.isEmpty())
+        throw AnswerFailure("no " + what);
+    for (T* w : candidates) {
+        if (w->isVisibleTo(dialog) && w->isEnabled())
+            return w;
+    }
+    for (T* w : candidates) {
+        if (w->isVisibleTo(dialog))
+            throw AnswerFailure(what + " is disabled");
+    }
+    throw AnswerFailure(what + " is not visible");
+}
+
+template <typename T>
+QList<T*> Named(QWidget* dialog, const std::string& name)
+{
+    QList<T*> named;
+    const QString wanted = FromUtf8(name);
+    for (T* w : Own<T>(dialog)) {
+        if (w->objectName() == wanted)
+            named.append(w);
+    }
+    return named;
+}
+
+// A button by object name, else by standard name (case ignored), else by its text.
+QAbstractButton* FindButton(QWidget* dialog, const std::string& name, const char* kind)
+{
+    const QString wanted = FromUtf8(name);
+    QList<QAbstractButton*> found = Named<QAbstractButton>(dialog, name);
+    if (found.isEmpty()) {
+        for (QAbstractButton* b : Own<QAbstractButton>(dialog)) {
+            if (StandardName(b).compare(wanted, Qt::CaseInsensitive) == 0 && !StandardName(b).isEmpty())
+                found.append(b);
+        }
+    }
+    if (found.isEmpty()) {
+        for (QAbstractButton* b : Own<QAbstractButton>(dialog)) {
+            if (WithoutMnemonic(b->text()) == wanted)
+                found.append(b);
+        }
+    }
+    return Usable(found, dialog, std::string(kind) + " \"" + name + "\"");
+}
+
+// How a dialog ended: "accepted", "rejected", the button that closed a
+// message box, or the result number.
+std::string Outcome(QWidget* dialog, int result)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        if (QAbstractButton* button = box->clickedButton())
+            return "with " + ButtonKey(button);
+    }
+    if (result == QDialog::Accepted)
+        return "accepted";
+    if (result == QDialog::Rejected)
+        return "rejected";
+    return "result " + std::to_string(result);
+}
+
+// ---- Printing -------------------------------------------------------------------------
+
+const char* TickState(bool checked)
+{
+    return checked ? " ticked" : " unticked";
+}
+
+std::string Entries(const QStringList& entries)
+{
+    std::string text;
+    for (const QString& e : entries)
+        text += (text.empty() ? "" : ", ") + Quote(e);
+    return text.empty() ? "(none)" : text;
+}
+
+// The entries of an item view's top level, in its shown column.
+QStringList ViewEntries(QAbstractItemView* view, QStringList* chosen)
+{
+    QStringList entries;
+    QAbstractItemModel* model = view->model();
+    if (!model)
+        return entries;
+    const QModelIndex root = view->rootIndex();
+    const int column = view->currentIndex().isValid() ? view->currentIndex().column() : 0;
+    for (int row = 0; row < model->rowCount(root); ++row) {
+        const QModelIndex index = model->index(row, column, root);
+        const QString text = model->data(index, Qt::DisplayRole).toString();
+        entries.append(text);
+        if (chosen && view->selectionModel() && view->selectionModel()->isSelected(index))
+            chosen->append(text);
+    }
+    return entries;
+}
+
+// One line for the widget, or empty for a widget that shows no text of its
+// own; `descend` tells whether its children are looked at.
+std::string Describe(QWidget* w, bool& descend)
+{
+    std::ostringstream line;
+    const std::string name = w->objectName().isEmpty() ? std::string("-") : Utf8(w->objectName());
+    descend = false;
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        const QString text = label->buddy() ? WithoutMnemonic(label->text()) : label->text();
+        line << "label " << name << " ";
+        if (text.isEmpty() && !label->pixmap(Qt::ReturnByValue).isNull())
+            line << "(picture)";
+        else
+            line << Quote(text);
+    } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+        line << "check box " << name << " " << Quote(WithoutMnemonic(box->text()))
+             << (box->checkState() == Qt::PartiallyChecked ? " partly ticked" : TickState(box->isChecked()));
+    } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+        line << "radio button " << name << " " << Quote(WithoutMnemonic(radio->text())) << TickState(radio->isChecked());
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        line << "button " << ButtonKey(button) << " " << Quote(WithoutMnemonic(button->text()));
+        if (button->isCheckable())
+            line << TickState(button->isChecked());
+        auto* push = qobject_cast<QPushButton*>(w);
+        if (push && push->isDefault())
+            line << " default";
+    } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        line << "group box " << name << " " << Quote(WithoutMnemonic(group->title()));
+        if (group->isCheckable())
+            line << TickState(group->isChecked());
+        descend = true;
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        QStringList entries;
+        for (int i = 0; i < combo->count(); ++i)
+            entries.append(combo->itemText(i));
+        line << "combo box " << name << " "
+             << (combo->currentIndex() < 0 ? std::string("(none chosen)") : Quote(combo->itemText(combo->currentIndex())))
+             << " of " << Entries(entries);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        // Never the content: it may be a password.
+        line << "line edit " << name << (edit->text().isEmpty() ? " empty" : " filled");
+        if (edit->echoMode() != QLineEdit::Normal)
+            line << " password";
+        if (edit->isReadOnly())
+            line << " read-only";
+    } else if (auto* text = qobject_cast<QTextEdit*>(w)) {
+        if (text->isReadOnly())
+            line << "text " << name << " " << Quote(text->toPlainText());
+        else
+            line << "text edit " << name << (text->document()->isEmpty() ? " empty" : " filled");
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        if (plain->isReadOnly())
+            line << "text " << name << " " << Quote(plain->toPlainText());
+        else
+            line << "text edit " << name << (plain->document()->isEmpty() ? " empty" : " filled");
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+        QStringList chosen;
+        const QStringList entries = ViewEntries(view, &chosen);
+        line << "list " << name << " "
+             << (chosen.isEmpty() ? std::string("(none chosen)") : Entries(chosen)) << " of " << Entries(entries);
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+        line << "spin box " << name << " " << Quote(spin->text());
+    } else if (auto* progress = qobject_cast<QProgressBar*>(w)) {
+        line << "progress bar " << name << " " << Quote(progress->text());
+    } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+        QStringList entries;
+        for (int i = 0; i < tabs->count(); ++i)
+            entries.append(WithoutMnemonic(tabs->tabText(i)));
+        line << "tabs " << name << " "
+             << (tabs->currentIndex() < 0 ? std::string("(none chosen)")
+                                          : Quote(WithoutMnemonic(tabs->tabText(tabs->currentIndex()))))
+             << " of " << Entries(entries);
+        descend = true;
+    } else {
+        // Containers show their children; other scroll areas and tab bars
+        // are parts of widgets described above, or show no text.
+        descend = qobject_cast<QScrollArea*>(w) || !(qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QTabBar*>(w));
+        return std::string();
+    }
+    if (!w->isEnabled())
+        line << " disabled";
+    return line.str();
+}
+
+void PrintChildren(QWidget* parent, QWidget* dialog, std::ostream& out)
+{
+    for (QObject* child : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow() || !w->isVisibleTo(dialog))
+            continue;
+        bool descend = false;
+        const std::string line = Describe(w, descend);
+        if (!line.empty())
+            out << "  " << line << "\n";
+        if (descend)
+            PrintChildren(w, dialog, out);
+    }
+}
+
+}  // namespace
+
+// ---- The watcher ------------------------------------------------------------------------
+
+struct DialogAnswers::Members {
+    // One shown dialog.
+    struct Shown {
+        QPointer<QWidget> dialog;
+        Clock::time_point since;      // shown, last answered or last made active again
+        bool busy = false;            // a step is posted or running
+        bool closing = false;         // closed by the watcher; a second wait hides it
+        QMetaObject::Connection finished;
+    };
+
+    Members(std::ostream& o, long timeout) : out(o), timeoutMs(timeout) {}
+
+    void Attach();
+    void Detach();
+    void Tick();
+    void Step(const QPointer<QWidget>& dialog);
+    void Apply(const Answer& answer, QWidget* dialog);
+    void Print(QWidget* dialog);
+    void Close(const QPointer<QWidget>& dialog, const std::string& why);
+    Shown* Find(const QWidget* dialog);
+    std::list<Answer>::iterator NextFor(const QWidget* dialog);
+
+    std::ostream& out;
+    long timeoutMs;
+    std::list<Answer> queue;
+    std::vector<std::string> failures;
+    QPointer<QTimer> timer;
+    std::list<Shown> shown;
+    QPointer<QWidget> lastActive;
+};
+
+namespace {
+
+DialogAnswers::Members* sCurrent = nullptr;
+
+// Runs when a Qt application is created (and at once for one that exists).
+void OnApplicationCreated()
+{
+    if (sCurrent)
+        sCurrent->Attach();
+}
+
+// Runs at the start of the application's destruction, while it is whole.
+void OnApplicationDestroyed()
+{
+    if (sCurrent)
+        sCurrent->Detach();
+}
+
+}  // namespace
+
+void DialogAnswers::Members::Attach()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication*>(app) || (timer && timer->parent() == app))
+        return;
+    Detach();
+    timer = new QTimer(app);
+    timer->setInterval(kTickMs);
+    QObject::connect(timer.data(), &QTimer::timeout, timer.data(), [this] { Tick(); });
+    timer->start();
+    // Post routines run once; each application gets its own.
+    qAddPostRoutine(&OnApplicationDestroyed);
+}
+
+void DialogAnswers::Members::Detach()
+{
+    delete timer.data();
+    shown.clear();
+    lastActive = nullptr;
+}
+
+DialogAnswers::Members::Shown* DialogAnswers::Members::Find(const QWidget* dialog)
+{
+    for (Shown& s : shown) {
+        if (s.dialog == dialog)
+            return &s;
+    }
+    return nullptr;
+}
+
+std::list<DialogAnswers::Answer>::iterator DialogAnswers::Members::NextFor(const QWidget* dialog)
+{
+    const std::string name = Utf8(dialog->objectName());
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (it->dialog == "*" || it->dialog == name)
+            return it;
+    }
+    return queue.end();
+}
+
+// Runs inside whatever event loop is running; does nothing that could start
+// another one, so that it keeps running in the loops of nested dialogs.
+void DialogAnswers::Members::Tick()
+{
+    shown.remove_if([](const Shown& s) { return !s.dialog || !s.dialog->isVisible(); });
+    QWidget* active = QApplication::activeModalWidget();
+    if (!active) {
+        lastActive = nullptr;
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    Shown* s = Find(active);
+    if (!s) {
+        shown.emplace_back();
+        s = &shown.back();
+        s->dialog = active;
+        s->since = now;
+        out << "dialog " << NameOf(active) << " shown: " << Quote(active->windowTitle()) << "\n" << std::flush;
+        if (auto* dialog = qobject_cast<QDialog*>(active)) {
+            QPointer<QWidget> watched(active);
+            s->finished = QObject::connect(dialog, &QDialog::finished, timer.data(), [this, watched](int result) {
+                if (!watched)
+                    return;
+                out << "dialog " << NameOf(watched) << " closed: " << Outcome(watched, result) << "\n" << std::flush;
+                // The same dialog may be shown again before the next tick.
+                shown.remove_if([&](const Shown& e) {
+                    if (e.dialog != watched)
+                        return false;
+                    QObject::disconnect(e.finished);
+                    return true;
+                });
+            });
+        }
+    }
+    if (active != lastActive) {
+        lastActive = active;
+        s->since = now;
+    }
+    if (s->busy)
+        return;
+    QPointer<QWidget> target(active);
+    if (NextFor(active) != queue.end()) {
+        s->busy = true;
+        QMetaObject::invokeMethod(timer.data(), [this, target] { Step(target); }, Qt::QueuedConnection);
+        return;
+    }
+    // Only a dialog in its own modal loop waits for an answer; one shown
+    // modal without a loop of its own holds nothing up.
+    if (!Headless() || QThread::currentThread()->loopLevel() == 0 ||
+        now - s->since < std::chrono::milliseconds(timeoutMs))
+        return;
+    if (s->closing) {
+        // It refused the reject: hiding ends its modal loop all the same.
+        s->since = now;
+        active->hide();
+        return;
+    }
+    std::ostringstream why;
+    why << "dialog " << NameOf(active) << " (" << Quote(active->windowTitle()) << ") waited " << timeoutMs / 1000.0
+        << " s with no answer";
+    failures.push_back(why.str() + "; closed it (reject)");
+    s->closing = true;
+    s->since = now;
+    s->busy = true;
+    QMetaObject::invokeMethod(timer.data(), [this, target] { Close(target, std::string()); }, Qt::QueuedConnection);
+}
+
+void DialogAnswers::Members::Close(const QPointer<QWidget>& dialog, const std::string& why)
+{
+    if (!dialog)
+        return;
+    if (Shown* s = Find(dialog)) {
+        s->busy = false;
+        s->closing = true;
+        s->since = Clock::now();
+    }
+    if (!why.empty())
+        failures.push_back(why + "; closed it (reject)");
+    out << "dialog " << NameOf(dialog) << ": reject\n" << std::flush;
+    if (auto* d = qobject_cast<QDialog*>(dialog.data()))
+        d->reject();
+    else
+        dialog->close();
+}
+
+// Runs from the event loop, where an answer may start a nested one.
+void DialogAnswers::Members::Step(const QPointer<QWidget>& dialog)
+{
+    if (Shown* s = Find(dialog))
+        s->busy = false;
+    if (!dialog || !dialog->isVisible() || QApplication::activeModalWidget() != dialog)
+        return;
+    const auto it = NextFor(dialog);
+    if (it == queue.end())
+        return;
+    Answer answer = std::move(*it);
+    queue.erase(it);
+    if (Shown* s = Find(dialog)) {
+        s->busy = true;
+        s->since = Clock::now();
+    }
+    std::string failure;
+    try {
+        Apply(answer, dialog);
+    } catch (const std::exception& e) {
+        failure = "dialog " + NameOf(dialog) + ": " + e.what() + " (" + answer.origin + ")";
+    }
+    if (!answer.value.empty())
+        OPENSSL_cleanse(&answer.value[0], answer.value.size());
+    if (Shown* s = Find(dialog)) {
+        s->busy = false;
+        s->since = Clock::now();
+    }
+    if (!failure.empty())
+        Close(dialog, failure);
+}
+
+void DialogAnswers::Members::Apply(const Answer& answer, QWidget* dialog)
+{
+    const std::string name = NameOf(dialog);
+    switch (answer.kind) {
+    case Kind::Click: {
+        QAbstractButton* button = FindButton(dialog, answer.widget, "button");
+        out << "dialog " << name << ": click " << answer.widget << "\n" << std::flush;
+        button->click();
+        break;
+    }
+    case Kind::Tick:
+    case Kind::Untick: {
+        const bool tick = answer.kind == Kind::Tick;
+        const std::string what = "check box \"" + answer.widget + "\"";
+        QList<QGroupBox*> groups;
+        for (QGroupBox* g : Named<QGroupBox>(dialog, answer.widget)) {
+            if (g->isCheckable())
+                groups.append(g);
+        }
+        out << "dialog " << name << ": " << (tick ? "tick " : "untick ") << answer.widget << "\n" << std::flush;
+        if (!groups.isEmpty()) {
+            QGroupBox* group = Usable(groups, dialog, what);
+            if (group->isChecked() != tick) {
+                group->setChecked(tick);
+                emit group->clicked(tick);
+            }
+            break;
+        }
+        QAbstractButton* box = FindButton(dialog, answer.widget, "check box");
+        if (!box->isCheckable())
+            throw AnswerFailure(what + " cannot be ticked");
+        if (box->isChecked() != tick)
+            box->click();
+        if (box->isChecked() != tick)
+            throw AnswerFailure(what + (tick ? " stayed unticked" : " stayed ticked"));
+        break;
+    }
+    case Kind::Choose: {
+        const QString entry = FromUtf8(answer.value);
+        const std::string what = "combo box or list \"" + answer.widget + "\"";
+        QList<QWidget*> lists;
+        for (QWidget* w : Named<QWidget>(dialog, answer.widget)) {
+            if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w))
+                lists.append(w);
+        }
+        QWidget* list = Usable(lists, dialog, what);
+        out << "dialog " << name << ": choose " << answer.widget << " " << Quote(entry) << "\n" << std::flush;
+        if (auto* combo = qobject_cast<QComboBox*>(list)) {
+            const int index = combo->findText(entry, Qt::MatchExactly);
+            if (index < 0)
+                throw AnswerFailure(what + " has no entry " + Quote(entry));
+            combo->setCurrentIndex(index);
+            // As a person's choice in the open list does.
+            emit combo->activated(index);
+            emit combo->textActivated(entry);
+            break;
+        }
+        auto* view = static_cast<QAbstractItemView*>(list);
+        QAbstractItemModel* model = view->model();
+        const QStringList entries = ViewEntries(view, nullptr);
+        const int row = entries.indexOf(entry);
+        if (!model || row < 0)
+            throw AnswerFailure(what + " has no entry " + Quote(entry));
+        const int column = view->currentIndex().isValid() ? view->currentIndex().column() : 0;
+        const QModelIndex index = model->index(row, column, view->rootIndex());
+        view->scrollTo(index);
+        view->setCurrentIndex(index);
+        emit view->clicked(index);
+        break;
+    }
+    case Kind::Type: {
+        QLineEdit* edit = Usable(Named<QLineEdit>(dialog, answer.widget), dialog,
+                                 "line edit \"" + answer.widget + "\"");
+        if (edit->isReadOnly())
+            throw AnswerFailure("line edit \"" + answer.widget + "\" is read-only");
+        out << "dialog " << name << ": type into " << answer.widget << "\n" << std::flush;
+        QString text = FromUtf8(answer.value);
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        edit->insert(text);
+        text.fill(QChar(u'\0'));
+        break;
+    }
+    case Kind::Print:
+        Print(dialog);
+        break;
+    case Kind::Picture: {
+        const QPixmap picture = dialog->grab();
+        if (picture.isNull() || !picture.save(QString::fromLocal8Bit(answer.value.c_str()), "PNG"))
+            throw AnswerFailure("cannot write its picture to " + answer.value);
+        out << "dialog " << name << ": picture " << answer.value << " (" << picture.width() << "x"
+            << picture.height() << ")\n" << std::flush;
+        break;
+    }
+    }
+}
+
+void DialogAnswers::Members::Print(QWidget* dialog)
+{
+    out << "dialog " << NameOf(dialog) << " " << Quote(dialog->windowTitle()) << "\n";
+    PrintChildren(dialog, dialog, out);
+    out << std::flush;
+}
+
+// ---- The public side ----------------------------------------------------------------------
+
+DialogAnswers::DialogAnswers(std::ostream& out, long timeoutMs) : m(std::make_unique<Members>(out, timeoutMs))
+{
+    static bool registered = false;
+    sCurrent = m.get();
+    if (!registered) {
+        registered = true;
+        qAddPreRoutine(&OnApplicationCreated);  // runs at once when there is an application
+    } else {
+        m->Attach();
+    }
+}
+
+DialogAnswers::~DialogAnswers()
+{
+    m->Detach();
+    if (sCurrent == m.get()) {
+        sCurrent = nullptr;
+        qRemovePostRoutine(&OnApplicationDestroyed);
+    }
+    for (Answer& a : m->queue) {
+        if (!a.value.empty())
+            OPENSSL_cleanse(&a.value[0], a.value.size());
+    }
+}
+
+void DialogAnswers::Queue(Answer answer)
+{
+    m->queue.push_back(std::move(answer));
+}
+
+size_t DialogAnswers::Queued() const
+{
+    return m->queue.size();
+}
+
+std::vector<std::string> DialogAnswers::TakeFailures()
+{
+    std::vector<std::string> failures;
+    failures.swap(m->failures);
+    return failures;
+}
+
+std::vector<std::string> DialogAnswers::TakeUnused()
+{
+    std::vector<std::string> unused;
+    for (Answer& a : m->queue) {
+        unused.push_back(a.origin + ": left unused: " +
+                         (a.dialog == "*" ? std::string("no dialog") : "no dialog " + a.dialog) + " took \"" +
+                         Describe(a) + "\"");
+        if (!a.value.empty())
+            OPENSSL_cleanse(&a.value[0], a.value.size());
+    }
+    m->queue.clear();
+    return unused;
+}
+
+std::string DialogAnswers::Describe(const Answer& answer)
+{
+    switch (answer.kind) {
+    case Kind::Click:
+        return "click " + answer.widget;
+    case Kind::Tick:
+        return "tick " + answer.widget;
+    case Kind::Untick:
+        return "untick " + answer.widget;
+    case Kind::Choose:
+        return "choose " + answer.widget + " " + Quote(FromUtf8(answer.value));
+    case Kind::Type:
+        return "type into " + answer.widget;
+    case Kind::Print:
+        return "print";
+    case Kind::Picture:
+        return "picture " + answer.value;
+    }
+    return std::string();
+}
+
+}  // namespace acrohost
