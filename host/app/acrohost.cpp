@@ -28,20 +28,24 @@ std::string Absolute(const std::string& path)
 
 // A plug-in's Qt application aborts the process when it finds no display.
 // Without a display and without an explicit choice, the host runs its
-// plug-ins on Qt's offscreen platform, as a server would.
-void ChooseHeadlessQtPlatform()
+// plug-ins on Qt's offscreen platform, as a server would, and says so, so
+// that a person knows why no window appears.
+void ChooseHeadlessQtPlatform(const std::string& program)
 {
     const auto unset = [](const char* name) {
         const char* value = std::getenv(name);
         return !value || !*value;
     };
-    if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
+    if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        std::cerr << program << ": no display (DISPLAY and WAYLAND_DISPLAY are unset): dialogs run on Qt's "
+                  << "offscreen platform, where no window appears\n";
+    }
 }
 
 int Run(const std::string& program, acrohost::HostOptions options)
 {
-    ChooseHeadlessQtPlatform();
+    ChooseHeadlessQtPlatform(program);
     options.pluginFolder = Absolute(options.pluginFolder);
     const bool terminal = isatty(STDIN_FILENO) != 0;
     acrohost::HostSession session(options, std::cout, terminal);

@@ -427,6 +427,27 @@ TEST_F(AcrohostDialogs, UnusedAnswersAreReportedAndFailTheRun)
     EXPECT_EQ(used.exitCode, 0) << used.err;
 }
 
+TEST_F(AcrohostDialogs, SaysOnceWhenItChoosesTheOffscreenPlatform)
+{
+    const std::string notice = "acrohost: no display (DISPLAY and WAYLAND_DISPLAY are unset): dialogs run on "
+                               "Qt's offscreen platform, where no window appears\n";
+    testsupport::ScopedEnv display("DISPLAY", nullptr);
+    testsupport::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    {
+        testsupport::ScopedEnv platform("QT_QPA_PLATFORM", nullptr);
+        const CommandResult r = RunDialogs("dialog-click testDialog ok\nexec TEST:QtDialog\n"
+                                           "dialog-click testDialog ok\nexec TEST:QtDialog\n");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(CountLines(r.out, "testplugin: qt dialog accepted"), 2u) << r.out;
+        const size_t first = r.err.find(notice);
+        ASSERT_NE(first, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(notice, first + 1), std::string::npos) << r.err;
+    }
+    const CommandResult chosen = RunDialogs("dialog-click testDialog ok\nexec TEST:QtDialog\n");
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
+    EXPECT_THAT(chosen.err, testing::Not(HasSubstr("no display")));
+}
+
 TEST(AcrohostLayout, LoadsThePlugInFolderBesideItsProgramByDefault)
 {
     const std::string folder =
