@@ -63,23 +63,25 @@ const std::vector<ScriptRunner::Action>& ScriptRunner::Actions()
         {"dialog-click", "DIALOG BUTTON", 2, 2,
          "when the modal dialog DIALOG is open, click its button BUTTON (an object name, a "
          "standard button's name such as ok or cancel, or the button's text)",
-         &ScriptRunner::DialogClick},
+         &ScriptRunner::Dialog<DialogAnswers::Kind::Click>},
         {"dialog-tick", "DIALOG BOX", 2, 2,
-         "when DIALOG is open, tick its check box, radio button or checkable group box BOX", &ScriptRunner::DialogTick},
-        {"dialog-untick", "DIALOG BOX", 2, 2, "when DIALOG is open, untick BOX", &ScriptRunner::DialogUntick},
+         "when DIALOG is open, tick its check box, radio button or checkable group box BOX",
+         &ScriptRunner::Dialog<DialogAnswers::Kind::Tick>},
+        {"dialog-untick", "DIALOG BOX", 2, 2, "when DIALOG is open, untick BOX",
+         &ScriptRunner::Dialog<DialogAnswers::Kind::Untick>},
         {"dialog-choose", "DIALOG LIST ENTRY", 3, 3,
          "when DIALOG is open, choose the entry with the text ENTRY in its combo box or list LIST",
-         &ScriptRunner::DialogChoose},
+         &ScriptRunner::Dialog<DialogAnswers::Kind::Choose>},
         {"dialog-type", "DIALOG FIELD TEXT", 3, 3,
          "when DIALOG is open, replace the text of its line edit FIELD by TEXT (never printed)",
-         &ScriptRunner::DialogType},
+         &ScriptRunner::Dialog<DialogAnswers::Kind::Type>},
         {"dialog-print", "DIALOG", 1, 1,
          "when DIALOG is open, print its object name, title and visible widgets with their "
          "texts: labels, buttons, box states, list entries and the chosen ones (a line edit only "
          "as empty or filled)",
-         &ScriptRunner::DialogPrint},
+         &ScriptRunner::Dialog<DialogAnswers::Kind::Print>},
         {"dialog-picture", "DIALOG PNG-FILE", 2, 2, "when DIALOG is open, save a picture of it to PNG-FILE",
-         &ScriptRunner::DialogPicture},
+         &ScriptRunner::Dialog<DialogAnswers::Kind::Picture>},
         {"save", "", 0, 0, "save the active document (the host's replaceable save method)", &ScriptRunner::Save},
         {"saveas", "[PATH]", 0, 1,
          "save the active document as PATH (save as with parameters), or without PATH through "
@@ -364,41 +366,6 @@ void ScriptRunner::QueueDialogAnswer(DialogAnswers::Kind kind, const std::vector
     answer.origin = mOrigin;
     mOut << "next dialog " << answer.dialog << ": " << DialogAnswers::Describe(answer) << "\n";
     mSession.GetDialogs().Queue(std::move(answer));
-}
-
-void ScriptRunner::DialogClick(const std::vector<std::string>& args)
-{
-    QueueDialogAnswer(DialogAnswers::Kind::Click, args);
-}
-
-void ScriptRunner::DialogTick(const std::vector<std::string>& args)
-{
-    QueueDialogAnswer(DialogAnswers::Kind::Tick, args);
-}
-
-void ScriptRunner::DialogUntick(const std::vector<std::string>& args)
-{
-    QueueDialogAnswer(DialogAnswers::Kind::Untick, args);
-}
-
-void ScriptRunner::DialogChoose(const std::vector<std::string>& args)
-{
-    QueueDialogAnswer(DialogAnswers::Kind::Choose, args);
-}
-
-void ScriptRunner::DialogType(const std::vector<std::string>& args)
-{
-    QueueDialogAnswer(DialogAnswers::Kind::Type, args);
-}
-
-void ScriptRunner::DialogPrint(const std::vector<std::string>& args)
-{
-    QueueDialogAnswer(DialogAnswers::Kind::Print, args);
-}
-
-void ScriptRunner::DialogPicture(const std::vector<std::string>& args)
-{
-    QueueDialogAnswer(DialogAnswers::Kind::Picture, args);
 }
 
 void ScriptRunner::Save(const std::vector<std::string>&)

@@ -51,13 +51,12 @@ private:
     void Exec(const std::vector<std::string>& args);
     void Press(const std::vector<std::string>& args);
     void AnswerSave(const std::vector<std::string>& args);
-    void DialogClick(const std::vector<std::string>& args);
-    void DialogTick(const std::vector<std::string>& args);
-    void DialogUntick(const std::vector<std::string>& args);
-    void DialogChoose(const std::vector<std::string>& args);
-    void DialogType(const std::vector<std::string>& args);
-    void DialogPrint(const std::vector<std::string>& args);
-    void DialogPicture(const std::vector<std::string>& args);
+    // The dialog-* actions: queue an answer of the kind.
+    template <DialogAnswers::Kind kind>
+    void Dialog(const std::vector<std::string>& args)
+    {
+        QueueDialogAnswer(kind, args);
+    }
     void Save(const std::vector<std::string>& args);
     void SaveAs(const std::vector<std::string>& args);
     void Link(const std::vector<std::string>& args);
