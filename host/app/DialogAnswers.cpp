@@ -514,11 +514,17 @@ void DialogAnswers::Members::Close(const QPointer<QWidget>& dialog, const std::s
     }
     if (!why.empty())
         failures.push_back(why + "; closed it (reject)");
-    out << "dialog " << NameOf(dialog) << ": reject\n" << std::flush;
-    if (auto* d = qobject_cast<QDialog*>(dialog.data()))
-        d->reject();
-    else
-        dialog->close();
+    const std::string name = NameOf(dialog);
+    out << "dialog " << name << ": reject\n" << std::flush;
+    try {
+        if (auto* d = qobject_cast<QDialog*>(dialog.data()))
+            d->reject();
+        else
+            dialog->close();
+    } catch (...) {
+        // Nothing may unwind through Qt's event loop; a second wait hides it.
+        failures.push_back("dialog " + name + ": an exception left the dialog's code while it was closed");
+    }
 }
 
 // Runs from the event loop, where an answer may start a nested one.
@@ -542,6 +548,9 @@ void DialogAnswers::Members::Step(const QPointer<QWidget>& dialog)
         Apply(answer, dialog);
     } catch (const std::exception& e) {
         failure = "dialog " + NameOf(dialog) + ": " + e.what() + " (" + answer.origin + ")";
+    } catch (...) {
+        // Nothing may unwind through Qt's event loop.
+        failure = "dialog " + NameOf(dialog) + ": an exception left the dialog's code (" + answer.origin + ")";
     }
     if (!answer.value.empty())
         OPENSSL_cleanse(&answer.value[0], answer.value.size());

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <stdexcept>
 #include <sstream>
 
 namespace acrohost {
@@ -167,6 +168,21 @@ TEST(DialogAnswers, AnExclusiveRadioButtonCannotBeUnticked)
     const std::vector<std::string> failures = answers.TakeFailures();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "dialog probeDialog: check box \"oneRadioButton\" stayed ticked (test); closed it (reject)");
+}
+
+TEST(DialogAnswers, AnExceptionFromTheDialogsCodeFailsTheAnswer)
+{
+    QApplication app(gArgumentCount, nullptr);
+    std::ostringstream out;
+    DialogAnswers answers(out, 5000);
+    Probe probe;
+    QPushButton* broken = probe.Add(new QPushButton("Broken"), "brokenPushButton");
+    QObject::connect(broken, &QPushButton::clicked, [] { throw std::runtime_error("the slot broke"); });
+    answers.Queue(Make(Kind::Click, "brokenPushButton"));
+    EXPECT_EQ(probe.Exec(), QDialog::Rejected);
+    const std::vector<std::string> failures = answers.TakeFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "dialog probeDialog: the slot broke (test); closed it (reject)");
 }
 
 // A dialog that ignores Escape and reject().
