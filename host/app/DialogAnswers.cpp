@@ -365,6 +365,17 @@ struct DialogAnswers::Members {
     void Print(QWidget* dialog);
     void Close(const QPointer<QWidget>& dialog, const std::string& why);
     Shown* Find(const QWidget* dialog);
+    // Drops the records the predicate picks, with their connections.
+    template <typename Predicate>
+    void Forget(Predicate pick)
+    {
+        shown.remove_if([&](const Shown& s) {
+            if (!pick(s))
+                return false;
+            QObject::disconnect(s.finished);
+            return true;
+        });
+    }
     std::list<Answer>::iterator NextFor(const QWidget* dialog);
 
     std::ostream& out;
@@ -440,7 +451,7 @@ std::list<DialogAnswers::Answer>::iterator DialogAnswers::Members::NextFor(const
 // another one, so that it keeps running in the loops of nested dialogs.
 void DialogAnswers::Members::Tick()
 {
-    shown.remove_if([](const Shown& s) { return !s.dialog || !s.dialog->isVisible(); });
+    Forget([](const Shown& s) { return !s.dialog || !s.dialog->isVisible(); });
     QWidget* active = QApplication::activeModalWidget();
     if (!active) {
         lastActive = nullptr;
@@ -461,12 +472,7 @@ void DialogAnswers::Members::Tick()
                     return;
                 out << "dialog " << NameOf(watched) << " closed: " << Outcome(watched, result) << "\n" << std::flush;
                 // The same dialog may be shown again before the next tick.
-                shown.remove_if([&](const Shown& e) {
-                    if (e.dialog != watched)
-                        return false;
-                    QObject::disconnect(e.finished);
-                    return true;
-                });
+                Forget([&](const Shown& e) { return e.dialog == watched; });
             });
         }
     }
@@ -543,14 +549,15 @@ void DialogAnswers::Members::Step(const QPointer<QWidget>& dialog)
         s->busy = true;
         s->since = Clock::now();
     }
+    const std::string name = NameOf(dialog);
     std::string failure;
     try {
         Apply(answer, dialog);
     } catch (const std::exception& e) {
-        failure = "dialog " + NameOf(dialog) + ": " + e.what() + " (" + answer.origin + ")";
+        failure = "dialog " + name + ": " + e.what() + " (" + answer.origin + ")";
     } catch (...) {
         // Nothing may unwind through Qt's event loop.
-        failure = "dialog " + NameOf(dialog) + ": an exception left the dialog's code (" + answer.origin + ")";
+        failure = "dialog " + name + ": an exception left the dialog's code (" + answer.origin + ")";
     }
     if (!answer.value.empty())
         OPENSSL_cleanse(&answer.value[0], answer.value.size());
@@ -593,9 +600,10 @@ void DialogAnswers::Members::Apply(const Answer& answer, QWidget* dialog)
         QAbstractButton* box = FindButton(dialog, answer.widget, "check box");
         if (!box->isCheckable())
             throw AnswerFailure(what + " cannot be ticked");
+        const QPointer<QAbstractButton> clicked(box);
         if (box->isChecked() != tick)
             box->click();
-        if (box->isChecked() != tick)
+        if (clicked && clicked->isChecked() != tick)
             throw AnswerFailure(what + (tick ? " stayed unticked" : " stayed ticked"));
         break;
     }
