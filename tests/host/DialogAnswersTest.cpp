@@ -97,12 +97,25 @@ TEST(DialogAnswers, WatchesEachApplicationCreatedAfterIt)
     EXPECT_EQ(CountOf(out.str(), "dialog probeDialog closed: accepted\n"), 2u) << out.str();
 }
 
-TEST(DialogAnswers, PrintsWhatAPersonSeesOfTheOtherWidgets)
-{
-    QApplication app(gArgumentCount, nullptr);
+// An application, a watcher and a probe dialog.
+class DialogAnswersInApp : public testing::Test {
+protected:
+    // The one failure recorded; empty (and a test failure) when there are none or more.
+    std::string OnlyFailure()
+    {
+        const std::vector<std::string> failures = answers.TakeFailures();
+        EXPECT_EQ(failures.size(), 1u);
+        return failures.size() == 1 ? failures[0] : std::string();
+    }
+
+    QApplication app{gArgumentCount, nullptr};
     std::ostringstream out;
-    DialogAnswers answers(out, 5000);
+    DialogAnswers answers{out, 5000};
     Probe probe;
+};
+
+TEST_F(DialogAnswersInApp, PrintsWhatAPersonSeesOfTheOtherWidgets)
+{
     auto* group = probe.Add(new QGroupBox("&Mode"), "modeGroupBox");
     group->setCheckable(true);
     auto* row = new QHBoxLayout(group);
@@ -155,34 +168,22 @@ TEST(DialogAnswers, PrintsWhatAPersonSeesOfTheOtherWidgets)
     EXPECT_THAT(after, HasSubstr("  radio button fastRadioButton \"Fast\" ticked disabled\n"));
 }
 
-TEST(DialogAnswers, AnExclusiveRadioButtonCannotBeUnticked)
+TEST_F(DialogAnswersInApp, AnExclusiveRadioButtonCannotBeUnticked)
 {
-    QApplication app(gArgumentCount, nullptr);
-    std::ostringstream out;
-    DialogAnswers answers(out, 5000);
-    Probe probe;
     probe.Add(new QRadioButton("One"), "oneRadioButton")->setChecked(true);
     probe.Add(new QRadioButton("Two"), "twoRadioButton");
     answers.Queue(Make(Kind::Untick, "oneRadioButton"));
     EXPECT_EQ(probe.Exec(), QDialog::Rejected);
-    const std::vector<std::string> failures = answers.TakeFailures();
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0], "dialog probeDialog: check box \"oneRadioButton\" stayed ticked (test); closed it (reject)");
+    EXPECT_EQ(OnlyFailure(), "dialog probeDialog: check box \"oneRadioButton\" stayed ticked (test); closed it (reject)");
 }
 
-TEST(DialogAnswers, AnExceptionFromTheDialogsCodeFailsTheAnswer)
+TEST_F(DialogAnswersInApp, AnExceptionFromTheDialogsCodeFailsTheAnswer)
 {
-    QApplication app(gArgumentCount, nullptr);
-    std::ostringstream out;
-    DialogAnswers answers(out, 5000);
-    Probe probe;
     QPushButton* broken = probe.Add(new QPushButton("Broken"), "brokenPushButton");
     QObject::connect(broken, &QPushButton::clicked, [] { throw std::runtime_error("the slot broke"); });
     answers.Queue(Make(Kind::Click, "brokenPushButton"));
     EXPECT_EQ(probe.Exec(), QDialog::Rejected);
-    const std::vector<std::string> failures = answers.TakeFailures();
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0], "dialog probeDialog: the slot broke (test); closed it (reject)");
+    EXPECT_EQ(OnlyFailure(), "dialog probeDialog: the slot broke (test); closed it (reject)");
 }
 
 // A dialog that ignores Escape and reject().
