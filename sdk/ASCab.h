@@ -13,7 +13,8 @@ enum : ASCabValueType {
     kASValueString = 3,
     kASValuePointer = 4,
     kASValueCabinet = 5,
-    kASValueNull = 6
+    kASValueNull = 6,
+    kASValueText = 7
 };
 
 // Called when a cabinet lets go of a pointer it owns.

@@ -179,8 +179,9 @@ typedef void (*AVCmdPostflightSequenceProc)(ASAtom handlerName);
 // fields are skipped. In a batch sequence the host calls, for the command:
 // preflightSequence; then for each file, after opening it: preflightFile,
 // reset, work (again while it answers kAVCommandWorking), cancel when work
-// answered kAVCommandInError, postflightFile; the host then saves the
-// document when work answered kAVCommandDone; postflightSequence at the end.
+// answered kAVCommandInError and reset again otherwise, postflightFile; the
+// host then saves the document when work answered kAVCommandDone;
+// postflightSequence at the end.
 struct AVCommandHandlerRec {
     ASSize_t size;                  // sizeof(AVCommandHandlerRec)
     ASCallback initialize;          // AVCmdHandlerInitProc

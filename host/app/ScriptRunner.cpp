@@ -7,6 +7,8 @@
 #include "host/core/HostCalls.h"
 #include "host/core/HostObjects.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <istream>
 #include <ostream>
@@ -95,6 +97,20 @@ const std::vector<ScriptRunner::Action>& ScriptRunner::Actions()
         {"batch", "COMMAND-NAME OUTDIR FILE...", 3, -1,
          "run a batch sequence of the command over the files, then save each document into OUTDIR",
          &ScriptRunner::Batch},
+        {"batch-params", "COMMAND-NAME KEY=INTEGER...", 2, -1,
+         "set the parameters of the command (its global one) to a cabinet of these integers "
+         "(decimal, or hexadecimal with 0x), then print them",
+         &ScriptRunner::BatchParams},
+        {"batch-dialog", "COMMAND-NAME", 1, 1,
+         "run the settings dialog of the command (queue its answers first), then print its "
+         "answer and the parameters",
+         &ScriptRunner::BatchDialog},
+        {"batch-props", "COMMAND-NAME [KEY...]", 1, -1,
+         "print the properties of the command: the KEYs asked for, or all of them",
+         &ScriptRunner::BatchProps},
+        {"batch-ui", "interactive|silent", 1, 1,
+         "the UI policy of the command in later batch runs and settings dialogs (interactive at the start)",
+         &ScriptRunner::BatchUi},
         {"unload", "", 0, 0, "unload every plug-in", &ScriptRunner::Unload},
     };
     return actions;
@@ -427,6 +443,46 @@ void ScriptRunner::Batch(const std::vector<std::string>& args)
 {
     const std::vector<std::string> files(args.begin() + 2, args.end());
     mSession.Guard([&] { mSession.GetViewer().GetCommands().RunBatch(args[0], args[1], files); });
+}
+
+void ScriptRunner::BatchParams(const std::vector<std::string>& args)
+{
+    std::vector<std::pair<std::string, ASInt32>> entries;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const size_t equals = args[i].find('=');
+        if (equals == std::string::npos || equals == 0)
+            throw ActionFailure("\"" + args[i] + "\" is no KEY=INTEGER");
+        const std::string value = args[i].substr(equals + 1);
+        char* end = nullptr;
+        errno = 0;
+        const long long number = std::strtoll(value.c_str(), &end, 0);
+        if (value.empty() || *end != '\0' || errno != 0 || number < INT32_MIN || number > UINT32_MAX)
+            throw ActionFailure("\"" + value + "\" is no 32-bit integer");
+        entries.emplace_back(args[i].substr(0, equals), static_cast<ASInt32>(static_cast<uint32_t>(number)));
+    }
+    mSession.Guard([&] { mSession.GetViewer().GetCommands().SetParamsOf(args[0], entries); });
+}
+
+void ScriptRunner::BatchDialog(const std::vector<std::string>& args)
+{
+    mSession.Guard([&] { mSession.GetViewer().GetCommands().ShowDialogOf(args[0]); });
+}
+
+void ScriptRunner::BatchProps(const std::vector<std::string>& args)
+{
+    const std::vector<std::string> keys(args.begin() + 1, args.end());
+    mSession.Guard([&] { mSession.GetViewer().GetCommands().PrintPropsOf(args[0], keys); });
+}
+
+void ScriptRunner::BatchUi(const std::vector<std::string>& args)
+{
+    AVCommandUIPolicy policy = kAVCommandUIInteractive;
+    if (args[0] == "silent")
+        policy = kAVCommandUISilent;
+    else if (args[0] != "interactive")
+        throw ActionFailure("the UI policy is interactive or silent, not \"" + args[0] + "\"");
+    mSession.GetViewer().GetCommands().SetUIPolicy(policy);
+    mOut << "batch UI policy: " << args[0] << "\n";
 }
 
 void ScriptRunner::Unload(const std::vector<std::string>&)

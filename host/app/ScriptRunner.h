@@ -62,6 +62,10 @@ private:
     void Link(const std::vector<std::string>& args);
     void Idle(const std::vector<std::string>& args);
     void Batch(const std::vector<std::string>& args);
+    void BatchParams(const std::vector<std::string>& args);
+    void BatchDialog(const std::vector<std::string>& args);
+    void BatchProps(const std::vector<std::string>& args);
+    void BatchUi(const std::vector<std::string>& args);
     void Unload(const std::vector<std::string>& args);
 
     static const std::vector<Action>& Actions();

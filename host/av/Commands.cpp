@@ -46,7 +46,10 @@ constexpr int kMaxWorkCalls = 10000;
 Commands::Commands(std::ostream& out, Views& views) : mOut(out), mViews(views)
 {
     mMonitor.size = sizeof mMonitor;
+    mMonitor.beginOperation = &Commands::BeginOperation;
     mMonitor.endOperation = &Commands::EndOperation;
+    mMonitor.setDuration = &Commands::SetDuration;
+    mMonitor.setCurrValue = &Commands::SetCurrValue;
 }
 
 Commands::~Commands()
@@ -239,9 +242,7 @@ void Commands::Report(AVCommandReportType type, ASErrorCode code, ASText message
         return;
     std::ostream& out = msRunning->mOut;
     const char* kind = type == kAVReportError ? "error" : type == kAVReportWarning ? "warning" : "note";
-    out << "report " << kind;
-    if (code != ASNoError)
-        out << " (code " << CodeText(code) << ")";
+    out << "report " << kind << " (type " << type << ", code " << CodeText(code) << ")";
     const std::string text = message ? TextUtf8(message) : std::string();
     const std::string more = details ? TextUtf8(details) : std::string();
     if (!text.empty())
@@ -251,10 +252,126 @@ void Commands::Report(AVCommandReportType type, ASErrorCode code, ASText message
     out << "\n";
 }
 
+void Commands::BeginOperation(void*)
+{
+    if (msRunning)
+        msRunning->mOut << "progress: operation began\n";
+}
+
 void Commands::EndOperation(void*)
 {
     if (msRunning)
         msRunning->mOut << "progress: operation ended\n";
+}
+
+void Commands::SetDuration(ASInt32 duration, void*)
+{
+    if (msRunning)
+        msRunning->mOut << "progress: duration " << duration << "\n";
+}
+
+void Commands::SetCurrValue(ASInt32 value, void*)
+{
+    if (msRunning)
+        msRunning->mOut << "progress: at " << value << "\n";
+}
+
+std::string Commands::CabText(ASCab cab)
+{
+    std::string text;
+    for (const std::string& key : CabKeys(cab)) {
+        if (!text.empty())
+            text += " ";
+        text += key + "=";
+        switch (call::ASCabGetType(cab, key.c_str())) {
+        case kASValueInteger: text += std::to_string(call::ASCabGetInt(cab, key.c_str(), 0)); break;
+        case kASValueBool: text += call::ASCabGetBool(cab, key.c_str(), ASFalse) ? "true" : "false"; break;
+        case kASValueString: text += "\"" + std::string(call::ASCabGetString(cab, key.c_str())) + "\""; break;
+        case kASValueText: text += "\"" + TextUtf8(call::ASCabGetText(cab, key.c_str())) + "\""; break;
+        case kASValueCabinet: text += "{" + CabText(call::ASCabGetCab(cab, key.c_str())) + "}"; break;
+        case kASValuePointer: text += "(pointer)"; break;
+        default: text += "(null)"; break;
+        }
+    }
+    return text.empty() ? "(none)" : text;
+}
+
+AVCommand Commands::ScriptCommand(const std::string& name)
+{
+    const ASAtom atom = AtomFromString(name.c_str());
+    if (!FindHandler(atom))
+        Raise(kErrAVNoHandler, name);
+    AVCommand cmd = FindGlobal(atom);
+    if (!cmd) {
+        cmd = New(atom);
+        RegisterGlobal(cmd);
+    }
+    return cmd;
+}
+
+void Commands::PrintParams(const std::string& name, AVCommand cmd)
+{
+    ASCab params = CabNew();
+    try {
+        GetParams(cmd, params);
+        mOut << "command " << name << ": parameters " << CabText(params) << "\n";
+    } catch (...) {
+        CabDestroy(params);
+        throw;
+    }
+    CabDestroy(params);
+}
+
+void Commands::SetParamsOf(const std::string& name, const std::vector<std::pair<std::string, ASInt32>>& entries)
+{
+    AVCommand cmd = ScriptCommand(name);
+    ASCab params = CabNew();
+    AVCommandStatus status = kAVCommandReady;
+    try {
+        for (const auto& entry : entries)
+            call::ASCabPutInt(params, entry.first.c_str(), entry.second);
+        status = SetParams(cmd, params);
+    } catch (...) {
+        CabDestroy(params);
+        throw;
+    }
+    CabDestroy(params);
+    mOut << "command " << name << ": set-params answered " << status << " (" << StatusText(status) << ")\n";
+    PrintParams(name, cmd);
+}
+
+void Commands::ShowDialogOf(const std::string& name)
+{
+    AVCommand cmd = ScriptCommand(name);
+    CommandObject& command = Command(cmd);
+    const AVCommandHandlerRec& rec = command.handler->rec;
+    if (!rec.showDialog)
+        Raise(kErrBadParameter, name + " has no settings dialog");
+    command.uiPolicy = mUIPolicy;
+    const AVCommandStatus status = reinterpret_cast<AVCmdShowDialogProc>(rec.showDialog)(cmd);
+    mOut << "command " << name << ": show-dialog answered " << status << " (" << StatusText(status) << ")\n";
+    PrintParams(name, cmd);
+}
+
+void Commands::PrintPropsOf(const std::string& name, const std::vector<std::string>& keys)
+{
+    AVCommand cmd = ScriptCommand(name);
+    const AVCommandHandlerRec& rec = Command(cmd).handler->rec;
+    if (!rec.getProps)
+        Raise(kErrBadParameter, name + " has no properties");
+    std::vector<ASCabEntryRec> asked;
+    for (const std::string& key : keys)
+        asked.push_back(ASCabEntryRec{key.c_str(), kASValueNull, 0, nullptr});
+    asked.push_back(ASCabEntryRec{nullptr, 0, 0, nullptr});
+    ASCab props = call::ASCabFromEntryList(asked.data());
+    try {
+        reinterpret_cast<AVCmdGetPropsProc>(rec.getProps)(cmd, props);
+        mOut << "command " << name << ": properties " << CabText(props) << "\n";
+    } catch (...) {
+        CabDestroy(props);
+        throw;
+    }
+    CabDestroy(props);
 }
 
 bool Commands::WorkOn(CommandObject& command, AVCommand cmd, PDDoc doc, const std::string& file,
@@ -278,8 +395,15 @@ bool Commands::WorkOn(CommandObject& command, AVCommand cmd, PDDoc doc, const st
             status = reinterpret_cast<AVCmdWorkProc>(rec.work)(cmd);
         } while (status == kAVCommandWorking && ++calls < kMaxWorkCalls);
     }
-    if (status == kAVCommandInError && rec.cancel)
-        reinterpret_cast<AVCmdCancelProc>(rec.cancel)(cmd);
+    if (status == kAVCommandInError && rec.cancel) {
+        const AVCommandStatus answer = reinterpret_cast<AVCmdCancelProc>(rec.cancel)(cmd);
+        mOut << "batch " << name << ": " << file << ": cancel answered " << answer << " (" << StatusText(answer)
+             << ")\n";
+    } else if (status != kAVCommandInError && rec.reset) {
+        const AVCommandStatus answer = reinterpret_cast<AVCmdResetProc>(rec.reset)(cmd);
+        mOut << "batch " << name << ": " << file << ": reset answered " << answer << " (" << StatusText(answer)
+             << ")\n";
+    }
     if (rec.postflightFile)
         reinterpret_cast<AVCmdPostflightFileProc>(rec.postflightFile)(cmd, doc);
     if (status != kAVCommandDone) {
@@ -309,7 +433,12 @@ bool Commands::RunOne(CommandObject& command, AVCommand cmd, const std::string& 
     ASPathName path = NewPathName(file);
     AVDoc view = nullptr;
     try {
+        HostFrame frame;
         view = call::AVDocOpenFromFileWithParams(path, DefaultFileSys(), nullptr, nullptr);
+    } catch (const HostError& e) {
+        ReleasePathName(path);
+        mOut << "batch " << name << ": " << file << " was not opened: " << ErrorReport(e) << "\n";
+        return false;
     } catch (...) {
         ReleasePathName(path);
         throw;
@@ -364,12 +493,13 @@ bool Commands::RunBatch(const std::string& name, const std::string& outFolder, c
     if (ownCommand)
         cmd = New(atom);
     CommandObject& command = Command(cmd);
-    command.uiPolicy = kAVCommandUIInteractive;
+    command.uiPolicy = mUIPolicy;
     const AVCommandHandlerRec& rec = handler->rec;
 
     Commands* previous = msRunning;
     msRunning = this;
     mOut << "batch " << name << ": " << files.size() << " file(s) into " << folder << "\n";
+    PrintParams(name, cmd);
     bool ok = true;
     if (rec.preflightSequence) {
         const ASErrorCode refused = reinterpret_cast<AVCmdPreflightSequenceProc>(rec.preflightSequence)(atom);

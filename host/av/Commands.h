@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace acrohost {
@@ -57,12 +58,36 @@ public:
     // (no such handler, no output folder) or a file failed.
     bool RunBatch(const std::string& name, const std::string& outFolder, const std::vector<std::string>& files);
 
+    // ---- What scripts ask of a command: the global command of the handler
+    // `name` (a new one is made and registered when there is none); a name
+    // without a handler raises kErrAVNoHandler.
+    // Sets the command's parameters to a cabinet of these integer entries,
+    // then prints what set-params answered and the parameters.
+    void SetParamsOf(const std::string& name, const std::vector<std::pair<std::string, ASInt32>>& entries);
+    // Runs the handler's show-dialog procedure; prints its answer and the
+    // parameters.
+    void ShowDialogOf(const std::string& name);
+    // Asks the handler's get-properties procedure for the keys (none: all)
+    // and prints every property it gave.
+    void PrintPropsOf(const std::string& name, const std::vector<std::string>& keys);
+    // The UI policy of the commands of later batch runs (interactive at the
+    // start).
+    void SetUIPolicy(AVCommandUIPolicy policy) { mUIPolicy = policy; }
+    // The entries of a cabinet, "key=value" in key order joined by blanks;
+    // "(none)" for an empty one. Texts are quoted, pointers shown by type.
+    static std::string CabText(ASCab cab);
+
 private:
+    AVCommand ScriptCommand(const std::string& name);
+    void PrintParams(const std::string& name, AVCommand cmd);
     bool RunOne(CommandObject& command, AVCommand cmd, const std::string& file, const std::string& outFolder);
     bool WorkOn(CommandObject& command, AVCommand cmd, PDDoc doc, const std::string& file,
                 const std::string& outFolder);
     static void Report(AVCommandReportType type, ASErrorCode code, ASText message, ASText details, AVCommand cmd);
+    static void BeginOperation(void* clientData);
     static void EndOperation(void* clientData);
+    static void SetDuration(ASInt32 duration, void* clientData);
+    static void SetCurrValue(ASInt32 value, void* clientData);
 
     std::ostream& mOut;
     Views& mViews;
@@ -70,6 +95,7 @@ private:
     std::vector<std::unique_ptr<CommandObject>> mCommands;
     std::vector<CommandObject*> mGlobals;
     ASProgressMonitorRec mMonitor{};
+    AVCommandUIPolicy mUIPolicy = kAVCommandUIInteractive;
 
     static Commands* msRunning;  // the registry of the batch run in progress
 };

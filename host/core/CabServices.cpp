@@ -33,6 +33,7 @@ struct CabValue {
     std::string text;
     std::shared_ptr<CabPointer> pointer;
     ASCab cab = nullptr;   // owned
+    ASText hostText = nullptr;  // owned
 };
 
 }  // namespace
@@ -72,6 +73,8 @@ CabValue CopyValue(const CabValue& value)
     CabValue copy = value;
     if (value.type == kASValueCabinet)
         copy.cab = Duplicate(value.cab);
+    if (value.type == kASValueText)
+        copy.hostText = NewText(TextUtf8(value.hostText));
     return copy;
 }
 
@@ -79,6 +82,8 @@ void ReleaseValue(CabValue& value)
 {
     if (value.type == kASValueCabinet)
         CabDestroy(value.cab);
+    if (value.type == kASValueText)
+        DestroyText(value.hostText);
     value = CabValue();
 }
 
@@ -89,6 +94,8 @@ void Put(ASCab cab, const char* key, CabValue value)
     auto it = object.entries.find(name);
     if (it != object.entries.end()) {
         if (value.type == kASValueCabinet && it->second.type == kASValueCabinet && it->second.cab == value.cab)
+            return;
+        if (value.type == kASValueText && it->second.type == kASValueText && it->second.hostText == value.hostText)
             return;
         ReleaseValue(it->second);
         object.entries.erase(it);
@@ -321,6 +328,26 @@ ASCab SupportCabGetCab(ASCab cab, const char* key)
     return v != nullptr && v->type == kASValueCabinet ? v->cab : nullptr;
 }
 
+void SupportCabPutText(ASCab cab, const char* key, ASText value)
+{
+    CabObject(cab);
+    if (value == nullptr) {
+        Remove(cab, Key(key));
+        return;
+    }
+    TextUtf8(value);  // raises for a text the host does not know
+    CabValue v;
+    v.type = kASValueText;
+    v.hostText = value;
+    Put(cab, key, std::move(v));
+}
+
+ASText SupportCabGetText(ASCab cab, const char* key)
+{
+    const CabValue* v = Find(cab, key);
+    return v != nullptr && v->type == kASValueText ? v->hostText : nullptr;
+}
+
 void SupportCabMakeEmpty(ASCab cab)
 {
     _t_ASCab& object = CabObject(cab);
@@ -352,6 +379,14 @@ ASTArraySize CabNumEntries(ASCab cab)
     return static_cast<ASTArraySize>(CabObject(cab).entries.size());
 }
 
+std::vector<std::string> CabKeys(ASCab cab)
+{
+    std::vector<std::string> keys;
+    for (const auto& entry : CabObject(cab).entries)
+        keys.push_back(entry.first);
+    return keys;
+}
+
 void InstallCabServices(HostTable& table)
 {
     HOST_SET_ENTRY(table, ASCabNew, &SupportCabNew);
@@ -375,6 +410,8 @@ void InstallCabServices(HostTable& table)
     HOST_SET_ENTRY(table, ASCabGetCab, &SupportCabGetCab);
     HOST_SET_ENTRY(table, ASCabMunge, &SupportCabMunge);
     HOST_SET_ENTRY(table, ASCabMakeEmpty, &SupportCabMakeEmpty);
+    HOST_SET_ENTRY(table, ASCabPutText, &SupportCabPutText);
+    HOST_SET_ENTRY(table, ASCabGetText, &SupportCabGetText);
 }
 
 }  // namespace acrohost

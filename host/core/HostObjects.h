@@ -8,6 +8,7 @@
 #include "sdk/ASTypes.h"
 
 #include <string>
+#include <vector>
 
 namespace acrohost {
 
@@ -48,6 +49,8 @@ void CloseHostFile(ASFile file);
 ASCab CabNew();
 void CabDestroy(ASCab cab);
 ASTArraySize CabNumEntries(ASCab cab);
+// The keys of a cabinet in byte order.
+std::vector<std::string> CabKeys(ASCab cab);
 
 }  // namespace acrohost
 

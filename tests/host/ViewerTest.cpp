@@ -142,13 +142,18 @@ TEST_F(ViewerTest, BatchSequenceCallsTheHandlerInOrderAndSavesEachDocument)
               (std::vector<std::string>{
                   "testplugin: cmd preflight-sequence", "testplugin: cmd preflight-file a.pdf",
                   "testplugin: cmd reset", "testplugin: cmd work a.pdf level 7 with view",
-                  "testplugin: cmd postflight-file a.pdf", "testplugin: cmd preflight-file fail.pdf",
+                  "testplugin: cmd reset", "testplugin: cmd postflight-file a.pdf",
+                  "testplugin: cmd preflight-file fail.pdf",
                   "testplugin: cmd reset", "testplugin: cmd work fail.pdf level 7 with view",
                   "testplugin: cmd cancel", "testplugin: cmd postflight-file fail.pdf",
                   "testplugin: cmd preflight-file b.pdf", "testplugin: cmd reset",
-                  "testplugin: cmd work b.pdf level 7 with view", "testplugin: cmd postflight-file b.pdf",
+                  "testplugin: cmd work b.pdf level 7 with view", "testplugin: cmd reset",
+                  "testplugin: cmd postflight-file b.pdf",
                   "testplugin: cmd postflight-sequence"}));
-    EXPECT_THAT(out, HasSubstr("report error (code 0x40000003): cannot work on this one\n"));
+    EXPECT_THAT(out, HasSubstr("report error (type 2, code 0x40000003): cannot work on this one\n"));
+    EXPECT_THAT(out, HasSubstr("fail.pdf: cancel answered 3 (cancelled)\n"));
+    EXPECT_THAT(out, HasSubstr("a.pdf: reset answered 0 (ready)\n"));
+    EXPECT_THAT(out, HasSubstr("b.pdf: reset answered 0 (ready)\n"));
     EXPECT_EQ(CountLines(out, "progress: operation ended"), 3u);
     EXPECT_EQ(CountLines(out, "cursor 1112"), 3u);
     EXPECT_THAT(out, HasSubstr("work answered 4 (in error); not saved"));
