@@ -44,8 +44,8 @@ ASCallback MakeCallback(Proc proc)
 vbs::StringBase<char> gTitleText;
 PlugIn PlugIn::msPlugIn;
 // The compiled-in Qt resources of the dialogs are registered here (and
-// unregistered at exit), then the batch command's table of default
-// parameters is built.
+// unregistered at exit). The batch command's table of default parameters is
+// constant data, in place as soon as the library is loaded.
 namespace {
 struct DialogResources {
     DialogResources() { RegisterDialogResources(); }

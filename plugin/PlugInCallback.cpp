@@ -4,6 +4,7 @@
 #include "plugin/HostFrame.h"
 #include "plugin/PlugIn.h"
 #include "sdk/PIHeaders.h"
+#include "tasks/BatchCommand.h"
 
 ASBool PlugInCallback::PluginExportHFTs()
 {
@@ -22,7 +23,7 @@ ASBool PlugInCallback::PluginInit()
     AVMenubar menubar = AVAppGetMenubar();
     AVToolBar toolbar = AVAppGetToolBar();
     PlugIn::msPlugIn.SetupMenu(menubar, toolbar);
-    // The batch-sequence command handler is registered here.
+    BatchCommand::PIInitializeCommandHandler();
     PlugIn::msPlugIn.RegisterNotifications();
     PlugIn::msPlugIn.Start();
     return ASTrue;
@@ -31,7 +32,7 @@ ASBool PlugInCallback::PluginInit()
 ASBool PlugInCallback::PluginUnload()
 {
     PlugIn::msPlugIn.UnregisterNotifications();
-    // The batch-sequence command handler is terminated here.
+    BatchCommand::PITerminateCommandHandler();
     PlugIn::msPlugIn.Stop();
     return ASTrue;
 }

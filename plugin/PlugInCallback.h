@@ -14,11 +14,11 @@ public:
     // PlugIn::ReplaceMethods.
     static ASBool PluginImportReplaceAndRegister();
     // Interns the atoms, sets up the menu (dialog factory and commands),
-    // registers the notifications and the idle procedure, records the host
-    // version.
+    // registers the batch command's handler, the notifications and the idle
+    // procedure, records the host version.
     static ASBool PluginInit();
-    // Undoes the method replacements and the idle procedure, deletes the
-    // dialog factory.
+    // Undoes the method replacements and the idle procedure, terminates the
+    // batch command's handler, deletes the dialog factory.
     static ASBool PluginUnload();
     // PlugIn::ExtensionName.
     static ASAtom GetExtensionName();

@@ -50,7 +50,8 @@ TEST_F(PlugInHostRunTest, LoadsInitialisesRunsIdleAndUnloads)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     // Idle period 2: three rounds move the host clock to 6 ticks; after unload
     // no idle procedure is called.
-    EXPECT_EQ(result.out, "loaded VEXA:PlimoPDF from " + kPlugin + "\n" +
+    EXPECT_EQ(result.out, "command handler VEXA_PlimoEncryptCmd registered\n"
+                          "loaded VEXA:PlimoPDF from " + kPlugin + "\n" +
                               "idle: 3 round(s), 3 call(s), clock at 6 ticks\n" +
                               "unloaded VEXA:PlimoPDF\n" +
                               "idle: 3 round(s), 0 call(s), clock at 9 ticks\n");
