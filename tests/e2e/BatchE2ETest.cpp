@@ -1,0 +1,369 @@
+// Batch sequences of the plug-in's command "VEXA_PlimoEncryptCmd" run by the
+// stand-in host (acrohost scripts) over real PDF files. Every saved file is
+// checked with qpdf under the passwords derived independently (openssl,
+// testsupport) from the key file and the input's identifier.
+#include "TestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+using testsupport::CommandResult;
+using testsupport::FileExists;
+using testsupport::ReadFile;
+using testsupport::RunCommand;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const char kKeyHex[] = "a1b2c3d4e5f60718293a4b5c6d7e8f90112233445566778899aabbccddeeff00";
+const char kCommand[] = "VEXA_PlimoEncryptCmd";
+
+// Writes a one-page PDF whose page shows `marker`; `catalogExtra` goes into
+// the catalog dictionary. qpdf rewrites it (warning that it has no cross-reference
+// table), giving it an identifier of its own.
+void WritePdf(const std::string& path, const std::string& marker, const std::string& catalogExtra,
+              const TempDir& scratch)
+{
+    const std::string content = "BT /F1 12 Tf 72 720 Td (" + marker + ") Tj ET";
+    const std::string text =
+        "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R " + catalogExtra +
+        " >> endobj\n2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+        "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >> endobj\n4 0 obj << /Length " +
+        std::to_string(content.size()) + " >> stream\n" + content +
+        "\nendstream endobj\n5 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> endobj\n"
+        "trailer << /Size 6 /Root 1 0 R >>\n%%EOF\n";
+    const std::string raw = scratch.File("raw-" + marker + ".pdf");
+    WriteFile(raw, text);
+    const int exitCode = RunCommand({"qpdf", raw, path}).exitCode;
+    ASSERT_TRUE(exitCode == 0 || exitCode == 3) << path;
+}
+
+std::string Match(const std::string& text, const std::string& pattern)
+{
+    std::smatch match;
+    return std::regex_search(text, match, std::regex(pattern)) ? match[1].str() : std::string();
+}
+
+// The encryption of a saved file as qpdf shows it under a password.
+struct Shown {
+    std::string as;          // "user", "owner" or "" (the password did not open it)
+    int revision = 0;
+    std::string method;      // "AESv2", "RC4"; qpdf names none at revision 3
+    std::uint32_t bits = 0;  // the permission bits of /P, reserved bits left out
+};
+
+Shown Show(const std::string& pdf, const std::string& password)
+{
+    const CommandResult r = RunCommand({"qpdf", "--password=" + password, "--show-encryption", pdf});
+    Shown s;
+    s.as = Match(r.out, "Supplied password is (user|owner) password");
+    const std::string revision = Match(r.out, "R = (\\d+)");
+    s.revision = revision.empty() ? 0 : std::stoi(revision);
+    s.method = Match(r.out, "stream encryption method: (\\S+)");
+    const std::string p = Match(r.out, "P = (-?\\d+)");
+    s.bits = p.empty() ? 0 : static_cast<std::uint32_t>(std::stol(p)) & 0xF3Cu;
+    return s;
+}
+
+class BatchE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::mkdir(mConfig.File("PlimoPdf").c_str(), 0700);
+        WriteFile(KeyPath(), std::string(kKeyHex) + "\n");
+        ::chmod(KeyPath().c_str(), 0600);
+    }
+
+    std::string KeyPath() const { return mConfig.File("PlimoPdf/password.key"); }
+    std::string In(const std::string& name) const { return mWork.File(name); }
+    std::string Out(const std::string& name) const { return mWork.File("out/" + name); }
+
+    // A PDF in the work folder; answers its path.
+    std::string Pdf(const std::string& name, const std::string& catalogExtra = std::string())
+    {
+        WritePdf(In(name), name.substr(0, name.find('.')), catalogExtra, mScratch);
+        return In(name);
+    }
+
+    // Runs the script lines through acrohost with the plug-in; without
+    // `withHome` neither HOME nor XDG_CONFIG_HOME is set.
+    CommandResult Run(const std::vector<std::string>& lines, bool withHome = true)
+    {
+        std::string script;
+        for (const std::string& line : lines)
+            script += line + "\n";
+        WriteFile(mScratch.File("script.txt"), script);
+        ScopedEnv config("XDG_CONFIG_HOME", withHome ? mConfig.Path().c_str() : nullptr);
+        std::optional<ScopedEnv> home;
+        if (!withHome)
+            home.emplace("HOME", nullptr);
+        ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
+        ScopedEnv runtime("XDG_RUNTIME_DIR", mScratch.Path().c_str());
+        const CommandResult r =
+            RunCommand({PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "run", mScratch.File("script.txt")});
+        mTexts.push_back(r.out + r.err);
+        return r;
+    }
+
+    std::string Batch(const std::vector<std::string>& files) const
+    {
+        std::string line = std::string("batch ") + kCommand + " " + mWork.File("out");
+        for (const std::string& file : files)
+            line += " " + file;
+        return line;
+    }
+
+    std::string Password(const std::string& label, const std::string& input) const
+    {
+        return testsupport::DerivedPassword(kKeyHex, label, testsupport::PdfFileId(input));
+    }
+
+    // The saved copy of `input` is protected at the revision, method and
+    // permission bits with the passwords derived for `input`.
+    void ExpectProtected(const std::string& input, int revision, const std::string& method,
+                         std::uint32_t bits)
+    {
+        const std::string output = Out(input.substr(input.rfind('/') + 1));
+        ASSERT_TRUE(FileExists(output)) << output;
+        EXPECT_EQ(RunCommand({"qpdf", "--requires-password", output}).exitCode, 0) << output;
+        const std::string user = Password("user", input);
+        const std::string owner = Password("owner", input);
+        ASSERT_FALSE(user.empty());
+        mPasswords.push_back(user);
+        mPasswords.push_back(owner);
+        const Shown shown = Show(output, user);
+        EXPECT_EQ(shown.as, "user") << output;
+        EXPECT_EQ(shown.revision, revision) << output;
+        EXPECT_EQ(shown.method, method) << output;
+        EXPECT_EQ(shown.bits, bits) << output;
+        EXPECT_EQ(Show(output, owner).as, "owner") << output;
+        EXPECT_EQ(RunCommand({"qpdf", "--check", "--password=" + user, output}).exitCode, 0) << output;
+    }
+
+    void TearDown() override
+    {
+        // Neither the key nor any password reaches the terminal.
+        for (const std::string& text : mTexts) {
+            EXPECT_THAT(text, Not(HasSubstr(kKeyHex)));
+            for (const std::string& password : mPasswords)
+                EXPECT_THAT(text, Not(HasSubstr(password)));
+        }
+    }
+
+    TempDir mConfig;
+    TempDir mWork;
+    TempDir mScratch;
+    std::vector<std::string> mTexts;
+    std::vector<std::string> mPasswords;
+};
+
+// Lines of `text` from the first that contains `from` up to the next that
+// contains `to`, both included.
+std::vector<std::string> Block(const std::string& text, const std::string& from, const std::string& to)
+{
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    bool in = false;
+    while (pos < text.size()) {
+        const size_t end = text.find('\n', pos);
+        const std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? text.size() : end + 1;
+        if (!in && line.find(from) != std::string::npos)
+            in = true;
+        if (in) {
+            lines.push_back(line);
+            if (line.find(to) != std::string::npos)
+                break;
+        }
+    }
+    return lines;
+}
+
+TEST_F(BatchE2ETest, DefaultParametersProtectEveryDocumentWithItsOwnPasswords)
+{
+    const std::vector<std::string> inputs = {Pdf("a.pdf"), Pdf("b.pdf"), Pdf("c.pdf")};
+    const CommandResult r = Run({Batch(inputs)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("command handler VEXA_PlimoEncryptCmd registered\n"));
+    EXPECT_THAT(r.out, HasSubstr(std::string("command ") + kCommand + ": parameters (none)\n"));
+    for (const std::string& input : inputs) {
+        EXPECT_THAT(r.out, HasSubstr(input + ": reset answered 0 (ready)\n"));
+        ExpectProtected(input, 4, "AESv2", 0x200);
+        const std::string catalog = testsupport::PdfCatalog(Out(input.substr(input.rfind('/') + 1)),
+                                                            Password("user", input));
+        EXPECT_THAT(catalog, HasSubstr("/VEXASecurity << /Plimo << /Perms 0 /V 6 >> >>")) << catalog;
+    }
+    EXPECT_EQ(Show(Out("b.pdf"), Password("user", inputs[0])).as, "") << "a's password opens b";
+    // The interactive policy shows the busy cursor while each document is worked on.
+    EXPECT_THAT(r.out, HasSubstr("opened " + inputs[0] + "\ncursor 1112\nprogress: operation ended\ncursor 0\n"));
+}
+
+struct ParamsCase {
+    const char* name;
+    std::vector<std::string> entries;
+    const char* printed;  // the parameters line
+    int revision;
+    const char* method;
+    std::uint32_t bits;
+};
+
+void PrintTo(const ParamsCase& c, std::ostream* os) { *os << c.name; }
+
+class BatchParamsTest : public BatchE2ETest, public ::testing::WithParamInterface<ParamsCase> {};
+
+TEST_P(BatchParamsTest, ParametersSetByTheScriptChooseLevelAndPermissions)
+{
+    const ParamsCase& c = GetParam();
+    const std::string input = Pdf("doc.pdf");
+    std::string set = std::string("batch-params ") + kCommand;
+    for (const std::string& entry : c.entries)
+        set += " " + entry;
+    const CommandResult r = Run({set, Batch({input})});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr(std::string("command ") + kCommand + ": set-params answered 0 (ready)\n"));
+    // Printed after setting them and again when the sequence starts.
+    const std::string printed = std::string("command ") + kCommand + ": parameters " + c.printed + "\n";
+    EXPECT_THAT(r.out, HasSubstr("(ready)\n" + printed));
+    EXPECT_THAT(r.out, HasSubstr(" file(s) into " + mWork.File("out") + "\n" + printed));
+    ExpectProtected(input, c.revision, c.method, c.bits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Params, BatchParamsTest,
+    ::testing::Values(
+        // 0x200 is always written at revision 4.
+        ParamsCase{"Level6Print", {"Permissions=0x804", "AcrobatVersion=6"}, "AcrobatVersion=6 Permissions=2052",
+                   4, "RC4", 0xA04},
+        ParamsCase{"Level7ByDefault", {"Permissions=16"}, "Permissions=16", 4, "AESv2", 0x210},
+        ParamsCase{"Level5", {"AcrobatVersion=5", "Permissions=4"}, "AcrobatVersion=5 Permissions=4", 3, "", 0x4}),
+    [](const ::testing::TestParamInfo<ParamsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BatchE2ETest, PropertiesAreAllOrOnlyThoseAskedFor)
+{
+    const CommandResult r = Run({std::string("batch-props ") + kCommand, std::string("batch-props ") + kCommand +
+                                                                             " Title",
+                                 std::string("batch-props ") + kCommand + " CanBatch NoSuchProperty"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string head = std::string("command ") + kCommand + ": properties ";
+    EXPECT_THAT(r.out, HasSubstr(head +
+                                 "CanBatch=true CanDescribeParams=false CanShowDialog=true "
+                                 "GenericTitle=\"Encrypt multiple files\" GroupTitle=\"Carobel\" Title=\"Title\"\n"));
+    EXPECT_THAT(r.out, HasSubstr(head + "Title=\"Title\"\n"));
+    // A key the command does not know stays as the host asked it.
+    EXPECT_THAT(r.out, HasSubstr(head + "CanBatch=true NoSuchProperty=(null)\n"));
+}
+
+TEST_F(BatchE2ETest, StoredSettingsKeepTheirPermissionsWhileTheLevelComesFromTheParameters)
+{
+    const std::string stored = Pdf("stored.pdf", "/VEXASecurity << /Plimo << /V 6 /Perms 2052 >> >>");
+    const std::string plain = Pdf("plain.pdf");
+    const CommandResult r =
+        Run({std::string("batch-params ") + kCommand + " Permissions=0 AcrobatVersion=6", Batch({stored, plain})});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ExpectProtected(stored, 4, "RC4", 0xA04);
+    // Nothing of the first document carries over to the next.
+    ExpectProtected(plain, 4, "RC4", 0x200);
+}
+
+TEST_F(BatchE2ETest, FailedDocumentsAreNotSavedAndTheSequenceGoesOn)
+{
+    const std::string first = Pdf("first.pdf");
+    // A settings dictionary whose version is no number: the host raises
+    // while the command reads it.
+    const std::string broken = Pdf("broken.pdf", "/VEXASecurity << /Plimo << /V (six) /Perms 0 >> >>");
+    const std::string notPdf = In("text.pdf");
+    WriteFile(notPdf, "no PDF at all\n");
+    const std::string last = Pdf("last.pdf");
+    const CommandResult r = Run({Batch({first, broken, notPdf, last})});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The busy cursor stays after the failed work until cancel restores it.
+    EXPECT_EQ(Block(r.out, "opened " + broken, "closed " + broken),
+              (std::vector<std::string>{"opened " + broken, "cursor 1112",
+                                        "report error (type 2, code 0x40000003)", "progress: operation ended",
+                                        "cursor 0", std::string("batch ") + kCommand + ": " + broken +
+                                                        ": cancel answered 3 (cancelled)",
+                                        std::string("batch ") + kCommand + ": " + broken +
+                                            ": work answered 4 (in error); not saved",
+                                        "closed " + broken}));
+    EXPECT_THAT(r.out, HasSubstr(notPdf + " was not opened"));
+    EXPECT_FALSE(FileExists(Out("broken.pdf")));
+    EXPECT_FALSE(FileExists(Out("text.pdf")));
+    ExpectProtected(first, 4, "AESv2", 0x200);
+    ExpectProtected(last, 4, "AESv2", 0x200);
+}
+
+TEST_F(BatchE2ETest, RefusedKeyFileIsReportedForEachDocumentAndNothingIsSaved)
+{
+    const std::vector<std::string> inputs = {Pdf("a.pdf"), Pdf("b.pdf")};
+    ASSERT_EQ(::chmod(KeyPath().c_str(), 0644), 0);
+    const CommandResult refused = Run({Batch(inputs)});
+    ASSERT_EQ(refused.exitCode, 0) << refused.err;
+    const std::string report = "report error (type 2, code 0x00000000): The document was not protected because "
+                               "its passwords could not be produced.\n\n(The key file \"" +
+                               KeyPath() + "\" can be read by other users";
+    for (const std::string& input : inputs) {
+        const std::vector<std::string> block = Block(refused.out, "opened " + input, "closed " + input);
+        const std::string text = [&] {
+            std::string joined;
+            for (const std::string& line : block)
+                joined += line + "\n";
+            return joined;
+        }();
+        EXPECT_THAT(text, HasSubstr(report)) << text;
+        EXPECT_THAT(text, HasSubstr(input + ": work answered 4 (in error); not saved\n")) << text;
+    }
+    EXPECT_FALSE(FileExists(Out("a.pdf")));
+    EXPECT_FALSE(FileExists(Out("b.pdf")));
+
+    // With the key private again the same documents are protected.
+    ASSERT_EQ(::chmod(KeyPath().c_str(), 0600), 0);
+    const CommandResult again = Run({Batch(inputs)});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_THAT(again.out, Not(HasSubstr("report ")));
+    for (const std::string& input : inputs)
+        ExpectProtected(input, 4, "AESv2", 0x200);
+}
+
+TEST_F(BatchE2ETest, ErrorOtherThanAHostErrorIsReportedAndTheDocumentNotSaved)
+{
+    const std::vector<std::string> inputs = {Pdf("a.pdf"), Pdf("b.pdf")};
+    // Without HOME and XDG_CONFIG_HOME the product settings cannot be found.
+    const CommandResult r = Run({Batch(inputs)}, false);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("exception"), std::string::npos) << r.err;
+    for (const std::string& input : inputs) {
+        const std::vector<std::string> block = Block(r.out, "opened " + input, "closed " + input);
+        ASSERT_GE(block.size(), 3u) << r.out;
+        EXPECT_EQ(block[2].rfind("report error (type 2, code 0x00000000): PlimoPdf: fatal error VX1002", 0), 0u)
+            << block[2];
+        EXPECT_THAT(r.out, HasSubstr(input + ": cancel answered 3 (cancelled)\n"));
+        EXPECT_THAT(r.out, HasSubstr(input + ": work answered 4 (in error); not saved\n"));
+    }
+    EXPECT_FALSE(FileExists(Out("a.pdf")));
+    EXPECT_FALSE(FileExists(Out("b.pdf")));
+}
+
+TEST_F(BatchE2ETest, SilentPolicyLeavesTheCursorAlone)
+{
+    const std::string input = Pdf("doc.pdf");
+    const CommandResult r = Run({"batch-ui silent", Batch({input}), "batch-ui interactive", "batch-ui loud"});
+    EXPECT_THAT(r.out, HasSubstr("batch UI policy: silent\n"));
+    EXPECT_THAT(r.out, Not(HasSubstr("cursor")));
+    EXPECT_THAT(r.err, HasSubstr(":4: batch-ui: the UI policy is interactive or silent, not \"loud\""));
+    ExpectProtected(input, 4, "AESv2", 0x200);
+}
+
+}  // namespace
