@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -114,6 +115,53 @@ TEST_F(CabServicesTest, EntryListsBuildCabinetsAndMergingCopiesEntries)
     } catch (const acrohost::HostError& e) {
         EXPECT_EQ(acrohost::kErrBadParameter, e.Code());
     }
+}
+
+// The host knows a text as long as it lives; a destroyed one raises.
+bool TextIsAlive(ASText text)
+{
+    try {
+        acrohost::HostFrame frame;
+        ASTextIsEmpty(text);
+        return true;
+    } catch (const acrohost::HostError&) {
+        return false;
+    }
+}
+
+std::string Utf8(ASText text)
+{
+    ASUns8* bytes = ASTextGetUnicodeCopy(text, kUTF8);
+    const std::string utf8(reinterpret_cast<const char*>(bytes));
+    ASfree(bytes);
+    return utf8;
+}
+
+TEST_F(CabServicesTest, TextsBelongToTheirCabinetAndDuplicatesCopyThem)
+{
+    ASCab cab = ASCabNew();
+    ASText title = ASTextFromEncoded("Title", kASHostEncodingUTF8);
+    ASCabPutText(cab, "Title", title);
+    EXPECT_EQ(kASValueText, ASCabGetType(cab, "Title"));
+    EXPECT_EQ(title, ASCabGetText(cab, "Title"));
+    EXPECT_EQ(nullptr, ASCabGetText(cab, "Other"));
+
+    ASCab copy = ASCabDup(cab);
+    ASText copied = ASCabGetText(copy, "Title");
+    EXPECT_NE(title, copied);
+    EXPECT_EQ("Title", Utf8(copied));
+
+    // Replaced or removed, the cabinet's text is destroyed; the copy's stays.
+    ASCabPutText(cab, "Title", ASTextFromEncoded("Other", kASHostEncodingUTF8));
+    EXPECT_FALSE(TextIsAlive(title));
+    ASText other = ASCabGetText(cab, "Title");
+    ASCabPutText(cab, "Title", nullptr);
+    EXPECT_FALSE(ASCabKnown(cab, "Title"));
+    EXPECT_FALSE(TextIsAlive(other));
+    ASCabDestroy(cab);
+    EXPECT_TRUE(TextIsAlive(copied));
+    ASCabDestroy(copy);
+    EXPECT_FALSE(TextIsAlive(copied));
 }
 
 }  // namespace
