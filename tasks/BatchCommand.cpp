@@ -284,6 +284,8 @@ void BatchCommand::GetPropsProc(AVCommand command, ASCab props)
 
 AVCommandStatus BatchCommand::ShowDialogProc(AVCommand command)
 {
+    // The dialog factory has no security dialog to offer: the parameters
+    // stay as they are, as after a cancelled dialog.
     return kAVCommandInError;
 }
 
