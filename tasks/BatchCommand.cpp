@@ -7,6 +7,7 @@
 #include "plugin/Resource.h"
 #include "sdk/PIHeaders.h"
 #include "tasks/BatchMessageHandler.h"
+#include "ui/SecurityDialog.h"
 
 #include <cstring>
 #include <exception>
@@ -284,8 +285,8 @@ void BatchCommand::GetPropsProc(AVCommand command, ASCab props)
 
 AVCommandStatus BatchCommand::ShowDialogProc(AVCommand command)
 {
-    // The dialog factory has no security dialog to offer: the parameters
-    // stay as they are, as after a cancelled dialog.
+    // The dialog factory has no security dialog to offer for EditParams: the
+    // parameters stay as they are, as after a cancelled dialog.
     return kAVCommandInError;
 }
 
@@ -392,6 +393,27 @@ bool BatchCommand::PIDoCommandSpecificWork(AVCommand command, PDDoc doc, ASCab p
     FillDocument(document, params);
     Packager packager(document, new BatchMessageHandler(command));
     return packager.CheckForSaving() && packager.Protect();
+}
+
+AVCommandStatus BatchCommand::EditParams(AVCommand command, SecurityDialog& dialog)
+{
+    ScopedCab params(ASCabNew());
+    AVCommandGetParams(command, params.Get());
+    Document document(nullptr);
+    document.Version = 4;
+    FillDocument(document, params.Get());
+    bool accepted = false;
+    try {
+        accepted = dialog.Show(&document, true, false);
+    } catch (const std::exception& e) {
+        ReportFailure(command, e.what());
+        return kAVCommandInError;
+    }
+    if (!accepted)
+        return kAVCommandInError;
+    FillParams(params.Get(), document);
+    AVCommandSetParams(command, params.Get());
+    return kAVCommandReady;
 }
 
 AVCommandStatus BatchCommand::PIResetCommand(AVCommand command, AVCommandStatus status)

@@ -10,6 +10,7 @@
 #include "sdk/AVTypes.h"
 
 class Document;
+class SecurityDialog;
 
 // The parameter keys of the command's cabinet (integers): the permission
 // flags (default 0) and the compatibility level (default 7).
@@ -57,8 +58,9 @@ public:
     // "CanBatch", "CanDescribeParams", "CanShowDialog", "GenericTitle",
     // "Title".
     static void GetPropsProc(AVCommand command, ASCab props);
-    // The security settings dialog for the command's parameters: ready when
-    // accepted (the parameters then hold its settings), in error otherwise.
+    // The security settings dialog for the command's parameters (EditParams):
+    // ready when accepted (the parameters then hold its settings), in error
+    // otherwise. No host exception frame: host errors reach the host.
     static AVCommandStatus ShowDialogProc(AVCommand command);
     // Protects the sequence's current document with the parameters: done, or
     // in error when there is no document, the document was not protected or
@@ -86,6 +88,12 @@ public:
     // CheckForSaving and Protect. True when the document was protected (and
     // for other names); failures have been reported. Host errors pass on.
     static bool PIDoCommandSpecificWork(AVCommand command, PDDoc doc, ASCab params);
+    // The settings dialog's steps with `dialog`: shows a Document of
+    // settings version 4 filled from the command's parameters, editable and
+    // without the passwords; accepted: its settings become the parameters and
+    // the answer is ready; cancelled: in error, the parameters unchanged.
+    // Host errors pass to the caller.
+    static AVCommandStatus EditParams(AVCommand command, SecurityDialog& dialog);
     // Restores the kept cursor, ends the progress monitor's operation and
     // drops "CommandState"; answers `status`, or in error on a host error.
     static AVCommandStatus PIResetCommand(AVCommand command, AVCommandStatus status);

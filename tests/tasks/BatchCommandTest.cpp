@@ -3,6 +3,9 @@
 // files are tests/e2e/BatchE2ETest.cpp.
 #include "tasks/BatchCommand.h"
 
+#include "plugin/Document.h"
+#include "ui/SecurityDialog.h"
+#include "host/av/Commands.h"
 #include "host/av/Viewer.h"
 #include "host/core/HostTables.h"
 #include "sdk/PIHeaders.h"
@@ -12,7 +15,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <sstream>
 #include <vector>
 
@@ -167,6 +172,70 @@ TEST_F(BatchCommandTest, CancelRestoresTheKeptCursorAndDropsTheWorkState)
     AVSysSetCursor(AVSysGetStandardCursor(kAVWaitCursor));
     EXPECT_EQ(BatchCommand::ASCancelProc(mCommand), kAVCommandCanceled);
     EXPECT_EQ(AVSysGetCursor(), AVSysGetStandardCursor(kAVWaitCursor));
+}
+
+// A security dialog answered by the test: it records how it was shown and
+// lets `answer` play the author on the document it was given.
+class AnsweredDialog : public SecurityDialog {
+public:
+    explicit AnsweredDialog(std::function<bool(Document&)> answer) : mAnswer(std::move(answer)) {}
+    bool Show(Document* document, bool editable, bool showPasswords) override
+    {
+        shown = *document;
+        wasEditable = editable;
+        offeredPasswords = showPasswords;
+        Document copy(*document);
+        if (!mAnswer(copy))
+            return false;
+        *document = copy;
+        return true;
+    }
+    Document shown;
+    bool wasEditable = false;
+    bool offeredPasswords = true;
+
+private:
+    std::function<bool(Document&)> mAnswer;
+};
+
+std::string Params(AVCommand command)
+{
+    ASCab params = ASCabNew();
+    AVCommandGetParams(command, params);
+    const std::string text = acrohost::Commands::CabText(params);
+    ASCabDestroy(params);
+    return text;
+}
+
+TEST_F(BatchCommandTest, SettingsDialogStartsFromTheParametersAndKeepsOnlyAcceptedSettings)
+{
+    AnsweredDialog accept([](Document& d) {
+        d.Permissions = 0x804;
+        d.AcrobatVersion = 6;
+        return true;
+    });
+    EXPECT_EQ(BatchCommand::EditParams(mCommand, accept), kAVCommandReady);
+    // A new command starts from permissions 0 and level 7.
+    EXPECT_EQ(accept.shown.Version, 4u);
+    EXPECT_EQ(accept.shown.Permissions, 0u);
+    EXPECT_EQ(accept.shown.AcrobatVersion, 7u);
+    EXPECT_EQ(accept.shown.PdDoc, nullptr);
+    EXPECT_TRUE(accept.wasEditable);
+    EXPECT_FALSE(accept.offeredPasswords);
+    EXPECT_EQ(Params(mCommand), "AcrobatVersion=6 Permissions=2052");
+
+    AnsweredDialog cancel([](Document& d) {
+        d.Permissions = 0x4;
+        return false;
+    });
+    EXPECT_EQ(BatchCommand::EditParams(mCommand, cancel), kAVCommandInError);
+    EXPECT_EQ(cancel.shown.Permissions, 0x804u);
+    EXPECT_EQ(cancel.shown.AcrobatVersion, 6u);
+    EXPECT_EQ(Params(mCommand), "AcrobatVersion=6 Permissions=2052");
+
+    AnsweredDialog failing([](Document&) -> bool { throw std::runtime_error("the dialog broke"); });
+    EXPECT_EQ(BatchCommand::EditParams(mCommand, failing), kAVCommandInError);
+    EXPECT_EQ(Params(mCommand), "AcrobatVersion=6 Permissions=2052");
 }
 
 }  // namespace
