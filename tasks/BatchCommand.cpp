@@ -124,15 +124,6 @@ void EndOperation(ASProgressMonitor monitor, AVCommand command)
         monitor->endOperation(command);
 }
 
-// A host text of UTF-8 `text`.
-ASText Utf8Text(const vbs::StringBase<char>& text)
-{
-    ASText made = ASTextNew();
-    ASTextSetUnicodeFormatted(made, reinterpret_cast<const ASUns8*>(text.c_str()), kUTF8,
-                              static_cast<ASInt32>(text.size()));
-    return made;
-}
-
 }  // namespace
 
 // ---- Registration -------------------------------------------------------------
@@ -265,7 +256,7 @@ void BatchCommand::GetPropsProc(AVCommand command, ASCab props)
             vbs::StringBase<char> title;
             if (asked("GroupTitle")) {
                 Resource::GetStringForAdobe(title, kMsgGroupTitle);
-                ASCabPutText(props, "GroupTitle", Utf8Text(title));
+                ASCabPutText(props, "GroupTitle", NewUtf8Text(title));
             }
             if (asked("CanBatch"))
                 ASCabPutBool(props, "CanBatch", ASTrue);
@@ -275,7 +266,7 @@ void BatchCommand::GetPropsProc(AVCommand command, ASCab props)
                 ASCabPutBool(props, "CanShowDialog", ASTrue);
             if (asked("GenericTitle")) {
                 Resource::GetStringForAdobe(title, kMsgGenericTitle);
-                ASCabPutText(props, "GenericTitle", Utf8Text(title));
+                ASCabPutText(props, "GenericTitle", NewUtf8Text(title));
             }
             if (asked("Title"))
                 ASCabPutText(props, "Title", AcrobatHelper::PIASTextFromString("Title"));

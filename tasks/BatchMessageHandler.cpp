@@ -22,12 +22,26 @@ public:
     ScopedText(const ScopedText&) = delete;
     ScopedText& operator=(const ScopedText&) = delete;
     ASText Get() const { return mText; }
+    ASText Release()
+    {
+        ASText text = mText;
+        mText = nullptr;
+        return text;
+    }
 
 private:
     ASText mText;
 };
 
 }  // namespace
+
+ASText NewUtf8Text(const vbs::StringBase<char>& text)
+{
+    ScopedText made(ASTextNew());
+    ASTextSetUnicodeFormatted(made.Get(), reinterpret_cast<const ASUns8*>(text.c_str()), kUTF8,
+                              static_cast<ASInt32>(text.size()));
+    return made.Release();
+}
 
 BatchMessageHandler::BatchMessageHandler(AVCommand command) : mCommand(command) {}
 
@@ -39,10 +53,7 @@ void BatchMessageHandler::ReportError(AVCommand command, ASErrorCode code,
     AVCommandReportProc report = AVCommandGetReportProc(command);
     if (!report)
         return;
-    ScopedText message(text.empty() ? nullptr : ASTextNew());
-    if (message.Get())
-        ASTextSetUnicodeFormatted(message.Get(), reinterpret_cast<const ASUns8*>(text.c_str()), kUTF8,
-                                  static_cast<ASInt32>(text.size()));
+    ScopedText message(text.empty() ? nullptr : NewUtf8Text(text));
     report(kAVReportError, code, message.Get(), nullptr, command);
 }
 

@@ -36,4 +36,8 @@ private:
     AVCommand mCommand;
 };
 
+// A new host text of the UTF-8 `text`; the caller destroys it (or hands it
+// to a cabinet).
+ASText NewUtf8Text(const vbs::StringBase<char>& text);
+
 #endif  // TASKS_BATCHMESSAGEHANDLER_H
