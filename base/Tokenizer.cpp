@@ -3,7 +3,7 @@
 namespace vbs {
 
 Tokenizer::Tokenizer(const StringBase<char>& text, const StringBase<char>& delimiters)
-    : mDelimiters(delimiters), mRemaining(text)
+    : mDelimiters(delimiters), mRemaining(text), mPosition(0)
 {
 }
 
@@ -14,14 +14,18 @@ StringBase<char> Tokenizer::NextToken()
 
 StringBase<char> Tokenizer::NextToken(const StringBase<char>& delimiters)
 {
-    const std::size_t at = delimiters.empty() ? std::string::npos : mRemaining.find_first_of(delimiters);
+    if (IsEmpty())
+        return StringBase<char>();
+    const std::size_t at =
+        delimiters.empty() ? std::string::npos : mRemaining.find_first_of(delimiters, mPosition);
     StringBase<char> token;
     if (at == std::string::npos) {
-        token.swap(mRemaining);
+        token.assign(mRemaining, mPosition, std::string::npos);
         mRemaining.clear();
+        mPosition = 0;
     } else {
-        token.assign(mRemaining, 0, at);
-        mRemaining.erase(0, at + 1);
+        token.assign(mRemaining, mPosition, at - mPosition);
+        mPosition = at + 1;
     }
     return token;
 }

@@ -4,6 +4,8 @@
 
 #include "base/StringBase.h"
 
+#include <cstddef>
+
 namespace vbs {
 
 // Usual loop: while (!t.IsEmpty()) use(t.NextToken());
@@ -22,11 +24,14 @@ public:
     StringBase<char> NextToken(const StringBase<char>& delimiters);
 
     // True when no text remains.
-    bool IsEmpty() const { return mRemaining.empty(); }
+    bool IsEmpty() const { return mPosition >= mRemaining.size(); }
 
 private:
     StringBase<char> mDelimiters;
+    // The text from mPosition on remains; the consumed part is skipped, not
+    // erased, so that a whole text is split in time linear in its length.
     StringBase<char> mRemaining;
+    std::size_t mPosition;
 };
 
 }  // namespace vbs

@@ -53,4 +53,26 @@ TEST(TokenizerOtherSet, SecondFormUsesItsArgument)
     EXPECT_EQ(tokenizer.NextToken(), "");
 }
 
+TEST(TokenizerLargeText, SplitsEightMebibytesOfTokensWholly)
+{
+    // Each token is taken from where the last one ended, not by cutting the
+    // front off the remaining text, so this splits in milliseconds.
+    const std::string unit = "COPY|PRINT_LOW,";
+    std::string text;
+    const std::size_t units = (std::size_t(8) << 20) / unit.size();
+    text.reserve(units * unit.size());
+    for (std::size_t i = 0; i < units; ++i)
+        text += unit;
+    vbs::Tokenizer tokenizer(text, "|,");
+    std::size_t count = 0;
+    std::size_t copies = 0;
+    while (!tokenizer.IsEmpty()) {
+        const vbs::StringBase<char> token = tokenizer.NextToken();
+        copies += token == (count % 2 == 0 ? "COPY" : "PRINT_LOW") ? 1 : 0;
+        ++count;
+    }
+    EXPECT_EQ(count, 2 * units);
+    EXPECT_EQ(copies, count);
+}
+
 }  // namespace
