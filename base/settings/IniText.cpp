@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -299,6 +300,79 @@ std::int64_t ParseSigned(const StringBase<char>& text)
 {
     const long long value = std::strtoll(text.c_str(), nullptr, 10);
     return static_cast<std::int64_t>(value);
+}
+
+namespace {
+
+constexpr std::size_t kShownValueLength = 64;
+
+[[noreturn]] void ThrowBadNumber(int code, const StringBase<char>& key, const StringBase<char>& text)
+{
+    StringBase<char> shown(text.substr(0, kShownValueLength));
+    if (text.size() > kShownValueLength)
+        shown += "...";
+    throw Exception(code, key, shown, shown, StringBase<char>::GetEmptyString());
+}
+
+int DigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 99;
+}
+
+// The digits of text[begin, end) in `base`, at most `limit`; 1142 for a
+// character that is no digit of the base or no digit at all, 1143 above
+// the limit.
+std::uint64_t ReadDigits(const StringBase<char>& key, const StringBase<char>& text, std::size_t begin,
+                         unsigned base, std::uint64_t limit)
+{
+    if (begin >= text.size())
+        ThrowBadNumber(1142, key, text);
+    std::uint64_t value = 0;
+    bool tooLarge = false;
+    for (std::size_t i = begin; i < text.size(); ++i) {
+        const int digit = DigitValue(text[i]);
+        if (digit >= static_cast<int>(base))
+            ThrowBadNumber(1142, key, text);
+        const auto d = static_cast<std::uint64_t>(digit);
+        if (value > (limit - d) / base)
+            tooLarge = true;
+        else
+            value = value * base + d;
+    }
+    if (tooLarge)
+        ThrowBadNumber(1143, key, text);
+    return value;
+}
+
+}  // namespace
+
+std::uint64_t ReadUnsignedValue(const StringBase<char>& key, const StringBase<char>& text, int base)
+{
+    const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
+    if (base != 0)
+        return ReadDigits(key, text, 0, static_cast<unsigned>(base), limit);
+    if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        return ReadDigits(key, text, 2, 16, limit);
+    if (text.size() > 1 && text[0] == '0')
+        return ReadDigits(key, text, 1, 8, limit);
+    return ReadDigits(key, text, 0, 10, limit);
+}
+
+std::int64_t ReadSignedValue(const StringBase<char>& key, const StringBase<char>& text)
+{
+    const std::uint64_t largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (!text.empty() && text[0] == '-') {
+        const std::uint64_t magnitude = ReadDigits(key, text, 1, 10, largest + 1);
+        return magnitude == largest + 1 ? std::numeric_limits<std::int64_t>::min()
+                                        : -static_cast<std::int64_t>(magnitude);
+    }
+    return static_cast<std::int64_t>(ReadDigits(key, text, 0, 10, largest));
 }
 
 }  // namespace vbs

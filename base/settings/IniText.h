@@ -143,13 +143,25 @@ void CheckKey(const StringBase<char>& key);
 // A value must not hold CR or LF; `key` names it in the error.
 void CheckValue(const StringBase<char>& key, const StringBase<char>& value);
 
-// Number parsing with overflow checks. Leading white space is skipped, then an
+// Number parsing with overflow checks, for the items of number lists. Leading white space is skipped, then an
 // optional sign and the digits; a text without digits gives 0, a number out
 // of range the nearest limit. ParseUnsigned takes base 10, or with base 0 a
 // leading "0x"/"0X" for hexadecimal and a leading "0" for octal; a "-" negates
 // the unsigned result (as strtoul does).
 std::uint64_t ParseUnsigned(const StringBase<char>& text, int base = 10);
 std::int64_t ParseSigned(const StringBase<char>& text);
+
+// The stored value `text` of `key` read as a number: the whole text must be
+// one (no blanks, sign or other characters around it, not empty). Base 10
+// takes decimal digits only; base 0 takes hexadecimal after "0x" or "0X",
+// octal after a leading "0", else decimal. Throws vbs::Exception 1142 (bad
+// data) for a text that is no number and 1143 (out of range) for one that
+// does not fit, with the key as parameter 1 and the value (its first 64
+// characters) as parameters 2 and 3.
+std::uint64_t ReadUnsignedValue(const StringBase<char>& key, const StringBase<char>& text,
+                                int base = 10);
+// The same for a signed decimal number: an optional "-" and decimal digits.
+std::int64_t ReadSignedValue(const StringBase<char>& key, const StringBase<char>& text);
 
 }  // namespace vbs
 

@@ -195,6 +195,25 @@ void Profiling::SetTopicLines(const TextList& lines)
         primary->SetTopicLines(lines);
 }
 
+void Profiling::GetRootTopics(TextList& names)
+{
+    names.clear();
+    if (ProfilingImpl* primary = Primary())
+        primary->GetRootTopics(names);
+}
+
+void Profiling::DeleteKey(const StringBase<char>& key)
+{
+    if (ProfilingImpl* primary = Primary())
+        primary->DeleteKey(key);
+}
+
+void Profiling::DeleteTopic()
+{
+    if (ProfilingImpl* primary = Primary())
+        primary->DeleteTopic();
+}
+
 const StringBase<char>& Profiling::GetTopicName()
 {
     if (mpUser)

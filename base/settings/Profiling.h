@@ -81,14 +81,26 @@ public:
     void GetKeys(TextList& names);
     void GetTopicLines(TextList& lines);
     void SetTopicLines(const TextList& lines);
+    // The names of the first level of topics, in file order (backend
+    // GetRootTopics, by mode; mode 1 asks the user backend only).
+    void GetRootTopics(TextList& names);
+    // Removes every occurrence of the key from the current topic (backend
+    // DeleteKey, by mode; mode 1 the user backend only).
+    void DeleteKey(const StringBase<char>& key);
+    // Removes the current topic and every topic below it; the current topic
+    // name is empty afterwards (backend DeleteTopic, as DeleteKey).
+    void DeleteTopic();
     // The user backend's current topic, else the machine backend's, else
     // the empty text.
     const StringBase<char>& GetTopicName();
 
     // ---- Values ---------------------------------------------------------
-    // Throws vbs::Exception 1147 when no consulted backend has the key.
+    // Throws vbs::Exception 1147 when no consulted backend has the key, and
+    // 1142 or 1143 when its value is not a decimal number or does not fit in
+    // 64 bits (ReadUnsignedValue in base/settings/IniText.h).
     std::uint64_t ReadUInt(const StringBase<char>& key);
-    // The value, or `defaultValue` (written back when write-back is on).
+    // The value, or `defaultValue` (written back when write-back is on). A
+    // value that is there is read as ReadUInt reads it.
     std::uint64_t ReadUIntDefault(const StringBase<char>& key, std::uint64_t defaultValue);
     void WriteUInt(const StringBase<char>& key, std::uint32_t value);
     void WriteInt(const StringBase<char>& key, std::int32_t value);

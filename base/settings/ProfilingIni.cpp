@@ -1,5 +1,6 @@
 #include "base/settings/ProfilingIni.h"
 
+#include "base/Exception.h"
 #include "base/settings/IniFile.h"
 #include "base/settings/TopicIni.h"
 
@@ -223,23 +224,29 @@ bool ProfilingIni::KeyExists(const StringBase<char>& key)
 
 std::uint64_t ProfilingIni::ReadUInt(const StringBase<char>& key)
 {
+    if (!KeyExists(key))
+        throw Exception(1147);
     StringBase<char> text;
     ReadString(key, text);
-    return ParseUnsigned(text, 10);
+    return ReadUnsignedValue(key, text, 10);
 }
 
 std::uint64_t ProfilingIni::ReadUIntAnyBase(const StringBase<char>& key)
 {
+    if (!KeyExists(key))
+        throw Exception(1147);
     StringBase<char> text;
     ReadString(key, text);
-    return ParseUnsigned(text, 0);
+    return ReadUnsignedValue(key, text, 0);
 }
 
 std::int64_t ProfilingIni::ReadInt(const StringBase<char>& key)
 {
+    if (!KeyExists(key))
+        throw Exception(1147);
     StringBase<char> text;
     ReadString(key, text);
-    return ParseSigned(text);
+    return ReadSignedValue(key, text);
 }
 
 void ProfilingIni::WriteUInt(const StringBase<char>& key, std::uint32_t value)

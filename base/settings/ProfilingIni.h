@@ -85,6 +85,10 @@ public:
     // the file's structure (see CheckTopicName, CheckKey, CheckValue).
     void WriteString(const StringBase<char>& key, const StringBase<char>& text) override;
     bool KeyExists(const StringBase<char>& key) override;
+    // The value as an unsigned decimal number, as a number of any base, as
+    // a signed decimal number (ReadUnsignedValue, ReadSignedValue). A
+    // missing key throws vbs::Exception 1147, a value that is no number 1142,
+    // one that does not fit 1143.
     std::uint64_t ReadUInt(const StringBase<char>& key) override;
     std::uint64_t ReadUIntAnyBase(const StringBase<char>& key) override;
     std::int64_t ReadInt(const StringBase<char>& key) override;

@@ -1,5 +1,6 @@
 #include "base/settings/TopicIni.h"
 
+#include "base/Exception.h"
 #include "base/settings/IniText.h"
 #include "base/settings/ProfilingIni.h"
 #include "base/settings/SecureValue.h"
@@ -60,9 +61,11 @@ void TopicIni::WriteUInt(const StringBase<char>& key, std::uint32_t value)
 
 std::uint64_t TopicIni::ReadUInt(const StringBase<char>& key)
 {
+    if (!KeyExists(key))
+        throw vbs::Exception(1147);
     StringBase<char> text;
     ReadString(key, text);
-    return vbs::ParseUnsigned(text, 10);
+    return vbs::ReadUnsignedValue(key, text, 10);
 }
 
 void TopicIni::WriteUIntList(const StringBase<char>& key, const vbs::UInt64List& values)

@@ -32,6 +32,9 @@ public:
     // structure.
     void WriteString(const vbs::StringBase<char>& key, const vbs::StringBase<char>& text) override;
     void WriteUInt(const vbs::StringBase<char>& key, std::uint32_t value) override;
+    // The value as an unsigned decimal number; 1147 for a missing key, 1142
+    // or 1143 for a value that is no number or does not fit
+    // (vbs::ReadUnsignedValue).
     std::uint64_t ReadUInt(const vbs::StringBase<char>& key) override;
     void WriteUIntList(const vbs::StringBase<char>& key, const vbs::UInt64List& values) override;
     void ReadUIntList(const vbs::StringBase<char>& key, vbs::UInt64List& values) override;

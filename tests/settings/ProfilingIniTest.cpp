@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -330,13 +331,55 @@ TEST_F(ProfilingIniFile, ReadsValuesAsStored)
         EXPECT_EQ(Read(mIni, c.key), c.text) << c.key;
     EXPECT_TRUE(mIni.KeyExists(S("plain ")));
     EXPECT_FALSE(mIni.KeyExists(S("PLAIN")));
-    EXPECT_EQ(mIni.ReadUInt(S("num")), 42u);
     EXPECT_EQ(mIni.ReadInt(S("neg")), -7);
     EXPECT_EQ(mIni.ReadUIntAnyBase(S("hex")), 31u);
-    EXPECT_EQ(mIni.ReadUInt(S("hex")), 0u);
-    EXPECT_EQ(mIni.ReadUInt(S("not")), 0u);
-    EXPECT_EQ(mIni.ReadUInt(S("big")), UINT64_MAX);
-    EXPECT_EQ(mIni.ReadInt(S("big")), INT64_MAX);
+}
+
+TEST_F(ProfilingIniFile, NumbersAreReadOnlyWhenTheWholeValueIsOneInRange)
+{
+    Load("[N]\nzero=0\nseven= 007\nu64=18446744073709551615\nover=18446744073709551616\n"
+         "huge=99999999999999999999999\nletters=abc\nempty=\nbare\ntail=42abc\nhex=0x0b\n"
+         "plus=+5\nminus=-1\ninner=4 2\ni64min=-9223372036854775808\ni64over=9223372036854775808\n"
+         "octal=017\nbadoctal=08\nnohex=0x\n");
+    mIni.SelectTopic(S("N"));
+    const std::uint64_t umax = std::numeric_limits<std::uint64_t>::max();
+    const struct {
+        const char* key;
+        std::int64_t code;  // 0: read as `value`
+        std::uint64_t value;
+    } decimal[] = {
+        {"zero", 0, 0},        {"seven", 0, 7},       {"u64", 0, umax},     {"over", 1143, 0},
+        {"huge", 1143, 0},     {"letters", 1142, 0},  {"empty", 1142, 0},   {"bare", 1142, 0},
+        {"tail", 1142, 0},     {"hex", 1142, 0},      {"plus", 1142, 0},    {"minus", 1142, 0},
+        {"inner", 1142, 0},    {"missing", 1147, 0},
+    };
+    for (const auto& c : decimal) {
+        SCOPED_TRACE(c.key);
+        std::uint64_t value = 0;
+        EXPECT_EQ(CodeOf([&] { value = mIni.ReadUInt(S(c.key)); }), c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+    EXPECT_EQ(mIni.ReadUIntAnyBase(S("hex")), 11u);
+    EXPECT_EQ(mIni.ReadUIntAnyBase(S("octal")), 15u);
+    EXPECT_EQ(mIni.ReadUIntAnyBase(S("seven")), 7u);
+    EXPECT_EQ(CodeOf([&] { mIni.ReadUIntAnyBase(S("badoctal")); }), 1142);
+    EXPECT_EQ(CodeOf([&] { mIni.ReadUIntAnyBase(S("nohex")); }), 1142);
+    EXPECT_EQ(mIni.ReadInt(S("minus")), -1);
+    EXPECT_EQ(mIni.ReadInt(S("i64min")), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(CodeOf([&] { mIni.ReadInt(S("i64over")); }), 1143);
+    EXPECT_EQ(CodeOf([&] { mIni.ReadInt(S("plus")); }), 1142);
+
+    // The error names the key and the value.
+    try {
+        mIni.ReadUInt(S("letters"));
+        FAIL() << "no exception";
+    } catch (const vbs::Exception& e) {
+        EXPECT_EQ(std::string(e.GetParameter(1)), "letters");
+        EXPECT_EQ(std::string(e.GetParameter(3)), "abc");
+        EXPECT_NE(std::string(e.GetText()).find("\"letters\""), std::string::npos) << e.GetText();
+    }
 }
 
 TEST_F(ProfilingIniFile, NumbersAreWrittenInDecimal)

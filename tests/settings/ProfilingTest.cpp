@@ -167,6 +167,47 @@ TEST(ProfilingFile, DefaultsAreWrittenBackWhenAsked)
     }
 }
 
+TEST(ProfilingFile, AValueThatIsThereButNoNumberIsAnErrorNotTheDefault)
+{
+    TempDir dir;
+    const std::string path = dir.File("p.ini");
+    WriteFile(path, "[T]\nword=abc\nempty=\nhex=0x0b\nwide=4294967303\n");
+    Profiling store;
+    store.SetFile(S(path));
+    store.SelectTopic(S("T"));
+    EXPECT_EQ(CodeOf([&] { store.ReadUIntDefault(S("word"), 7); }), 1142);
+    EXPECT_EQ(CodeOf([&] { store.ReadUIntDefault(S("empty"), 7); }), 1142);
+    EXPECT_EQ(CodeOf([&] { store.ReadUInt(S("hex")); }), 1142);
+    EXPECT_EQ(store.ReadUInt(S("wide")), 4294967303u) << "64 bits are kept";
+}
+
+TEST(ProfilingFile, KeysAndTopicsAreDeletedInTheFile)
+{
+    TempDir dir;
+    const std::string path = dir.File("p.ini");
+    WriteFile(path, "[A]\nk=1\nj=2\nk=3\n[B]\nx=1\n[B\\Sub]\ny=2\n[C]\nz=3\n");
+    Profiling store;
+    store.SetFile(S(path));
+    TextList roots;
+    store.GetRootTopics(roots);
+    EXPECT_EQ(roots, (TextList{S("A"), S("B"), S("C")}));
+    store.SelectTopic(S("a"));
+    store.DeleteKey(S("k"));
+    store.DeleteKey(S("missing"));
+    store.SelectTopic(S("B"));
+    store.DeleteTopic();
+    EXPECT_EQ(std::string(store.GetTopicName()), "");
+    store.Flush();
+    EXPECT_EQ(ReadFile(path), "[A]\nj=2\n\n[C]\nz=3\n\n");
+
+    // Without a backend nothing happens.
+    Profiling none;
+    none.DeleteKey(S("k"));
+    none.DeleteTopic();
+    none.GetRootTopics(roots);
+    EXPECT_TRUE(roots.empty());
+}
+
 TEST(ProfilingFile, PlaceholdersAreSubstitutedAndTurnedBack)
 {
     TempDir dir;

@@ -13,6 +13,7 @@
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
+using settingstest::CodeOf;
 using settingstest::S;
 using vbs::StringBase;
 using vbs::TextList;
@@ -49,8 +50,8 @@ TEST_F(TopicIniFile, ReadsAndWritesItsTopic)
     EXPECT_EQ(text, "kept");
     topic->ReadString(S("name"), text);
     EXPECT_EQ(text, "Plimo");
-    EXPECT_EQ(topic->ReadUInt(S("n")), 12u);
-    EXPECT_EQ(topic->ReadUInt(S("missing")), 0u);
+    EXPECT_EQ(CodeOf([&] { topic->ReadUInt(S("n")); }), 1142) << "12x is no number";
+    EXPECT_EQ(CodeOf([&] { topic->ReadUInt(S("missing")); }), 1147);
     vbs::UInt64List values;
     topic->ReadUIntList(S("list"), values);
     EXPECT_EQ(values, (vbs::UInt64List{1, 2, 3}));
