@@ -56,9 +56,18 @@ vbs::StringBase<char> EscapeLogText(const vbs::StringBase<char>& text)
         case '\n':
             out.append("\\n");
             break;
-        default:
-            out.push_back(c);
+        default: {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7F) {
+                static const char kDigits[] = "0123456789ABCDEF";
+                out.append("\\x");
+                out.push_back(kDigits[byte >> 4]);
+                out.push_back(kDigits[byte & 0x0F]);
+            } else {
+                out.push_back(c);
+            }
             break;
+        }
         }
     }
     return out;

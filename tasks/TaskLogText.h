@@ -5,9 +5,11 @@
 
 #include "base/StringBase.h"
 
-// `text` with every backslash written as "\\", carriage return as "\r" and
-// line feed as "\n", so that a quoted path, host text or reason stays on its
-// log line and cannot open a topic or a key of its own in the task file.
+// `text` with every backslash written as "\\", carriage return as "\r", line
+// feed as "\n" and every other control byte (below 0x20, and 0x7F) as "\xNN"
+// in upper-case hexadecimal, so that a quoted path, host text or reason stays
+// on its log line, cannot open a topic or a key of its own in the task file
+// and carries no byte that a reader of the log would not see.
 vbs::StringBase<char> EscapeLogText(const vbs::StringBase<char>& text);
 
 // The text to hand to the settings store as the "Log" topic's one line. The

@@ -27,9 +27,16 @@ TEST(TaskLogTextTest, EscapeKeepsQuotedTextsOnOneLine)
         {"x\r\n[Task]\r\nState=Finished", "x\\r\\n[Task]\\r\\nState=Finished"},
         {"back\\slash", "back\\\\slash"},
         {"", ""},
+        {"tab\there", "tab\\x09here"},
+        {"\x1b[31mred\x1b[0m", "\\x1B[31mred\\x1B[0m"},
+        {"bell\a del\x7f", "bell\\x07 del\\x7F"},
+        {"\x01\x1f", "\\x01\\x1F"},
+        {"caf\xc3\xa9 \xff", "caf\xc3\xa9 \xff"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::string(EscapeLogText(c.in)), c.out) << c.in;
+    // A zero byte inside a text.
+    EXPECT_EQ(std::string(EscapeLogText(vbs::StringBase<char>(std::string("a\0b", 3)))), "a\\x00b");
 }
 
 // The lines of the "Log" topic as the task file holds them after the log
