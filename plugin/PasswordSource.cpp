@@ -190,6 +190,23 @@ bool CreateKeyFile(const Text& path, Text& reason)
     return ok;
 }
 
+// The names of the current topic's keys, for a message: "nothing", or each
+// name in quotes, joined by ", ".
+Text KeyNames(vbs::Profiling& settings)
+{
+    vbs::TextList names;
+    settings.GetKeys(names);
+    Text text;
+    for (const Text& name : names) {
+        if (name.empty())
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += Quoted(name);
+    }
+    return text.empty() ? Text("nothing") : text;
+}
+
 // The document's permanent identifier (the first element of its file
 // identifier), asked of the host.
 bool GetPermanentIdentifier(PDDoc doc, std::vector<unsigned char>& id, Text& reason)
@@ -228,6 +245,15 @@ bool PasswordSource::GetKeyFilePath(vbs::StringBase<char>& path, bool& isDefault
             isDefault = false;
             path = vbs::MakeAbsolutePath(configured);
             return true;
+        }
+        // A topic that is there but names no key file is a mistake (a key
+        // spelt in other letters, an empty value): taking the default key
+        // would protect documents with a key that nobody meant.
+        if (settings->TopicExists()) {
+            reason = Text("The topic [") + kSettingsTopic + "] of the product settings " +
+                     Quoted(settings->GetFile()) + " names no key file in \"" + kSettingsKey +
+                     "\"; it holds " + KeyNames(*settings) + ".";
+            return false;
         }
         path = PlimoSettings::GetConfigFolder() + kDefaultFolder + "/" + kDefaultFileName;
         isDefault = true;
@@ -269,6 +295,12 @@ bool PasswordSource::LoadKey(const vbs::StringBase<char>& path, bool create, Sec
         ::close(fd);
         reason = Text("The key file ") + Quoted(path) +
                  " can be read by other users; it must be readable by its owner only (mode 0600).";
+        return false;
+    }
+    if (info.st_mode & (S_IWGRP | S_IWOTH)) {
+        ::close(fd);
+        reason = Text("The key file ") + Quoted(path) +
+                 " can be written by other users; it must be writable by its owner only (mode 0600).";
         return false;
     }
 

@@ -1,5 +1,6 @@
 #include "plugin/PlimoSettings.h"
 
+#include "base/Exception.h"
 #include "base/FileString.h"
 #include "plugin/AcrobatHelper.h"
 
@@ -14,6 +15,8 @@ const char kFallbackFileName[] = "PlimoPdf.ini";
 
 const char kDefaultTopic[] = "DefaultParameter";
 const char kDontShowKey[] = "DontShowDefaultPwdDlg";
+
+constexpr std::int64_t kFolderNotFound = 1002;
 
 }  // namespace
 
@@ -45,7 +48,12 @@ vbs::StringBase<char> PlimoSettings::GetConfigFolder()
     if (config && config[0] == '/') {
         folder = config;
     } else {
-        folder = vbs::FileString::GetHomeFolder();
+        const char* home = std::getenv("HOME");
+        if (!home || !home[0])
+            throw vbs::Exception(kFolderNotFound,
+                                 "the configuration folder: neither XDG_CONFIG_HOME (as an absolute "
+                                 "path) nor HOME is set");
+        folder = home;
         if (folder.empty() || folder.back() != '/')
             folder += '/';
         folder += ".config";

@@ -17,15 +17,15 @@
 // deleted at unload. Host main thread only.
 class PlimoSettings : public vbs::Profiling {
 public:
-    // Loads the file as above. Throws vbs::FileException 1002 when the
-    // folder is needed and HOME is not set; load errors of the ini backend
-    // pass through.
+    // Loads the file as above. Throws what GetConfigFolder throws; load
+    // errors of the ini backend pass through.
     PlimoSettings();
     ~PlimoSettings() override;
 
     // The folder of the user's configuration, with a closing "/":
     // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config/.
-    // Throws vbs::FileException 1002 when HOME is needed and not set.
+    // Throws vbs::Exception 1002 naming both variables when HOME is needed
+    // and not set (or empty).
     static vbs::StringBase<char> GetConfigFolder();
     // GetConfigFolder() + the settings file's name.
     static vbs::StringBase<char> GetPreferencesPath();

@@ -96,8 +96,11 @@ TEST_F(PasswordSourceKeyTest, RefusesBadKeyFilesWithAReasonThatNamesThem)
     };
     const std::string key(kKeyHex);
     const std::vector<Case> cases = {
-        {"world readable", key + "\n", 0644, "other users"},
-        {"group readable", key + "\n", 0640, "other users"},
+        {"world readable", key + "\n", 0644, "can be read by other users"},
+        {"group readable", key + "\n", 0640, "can be read by other users"},
+        {"world writable", key + "\n", 0602, "can be written by other users"},
+        {"group writable", key + "\n", 0620, "can be written by other users"},
+        {"others write only", key + "\n", 0622, "can be written by other users"},
         {"too short", key.substr(0, 63) + "\n", 0600, "64 hexadecimal digits"},
         {"too long", key + "0\n", 0600, "64 hexadecimal digits"},
         {"not hex", key.substr(0, 62) + "zz", 0600, "64 hexadecimal digits"},
@@ -230,8 +233,6 @@ TEST(PasswordSourcePathTest, KeyFileFromTheProductSettingsElseTheDefault)
     };
     const std::vector<Case> cases = {
         {"no settings", nullptr, config.Path() + "/PlimoPdf/password.key", true},
-        {"empty value", "[PasswordSource]\nKeyFile=\n", config.Path() + "/PlimoPdf/password.key",
-         true},
         {"other topic", "[Other]\nKeyFile=/elsewhere.key\n",
          config.Path() + "/PlimoPdf/password.key", true},
         {"absolute", "[PasswordSource]\nKeyFile= \t/srv/keys/plimo.key \n", "/srv/keys/plimo.key",
@@ -254,11 +255,55 @@ TEST(PasswordSourcePathTest, KeyFileFromTheProductSettingsElseTheDefault)
     }
     delete PlimoSettings::mpPlimoSettings;
     PlimoSettings::mpPlimoSettings = nullptr;
+}
 
+TEST(PasswordSourcePathTest, TopicWithoutAUsableKeyFileIsAnError)
+{
+    TempDir config;
+    testsupport::ScopedEnv xdg("XDG_CONFIG_HOME", config.Path().c_str());
+    const std::string settingsFile = config.File("example.vexamont.PlimoPdf.ini");
+    struct Case {
+        const char* name;
+        const char* settings;
+        const char* holds;  // what the reason says the topic holds
+    };
+    const std::vector<Case> cases = {
+        {"key in lower case", "[PasswordSource]\nkeyfile=/srv/keys/plimo.key\n", "holds \"keyfile\"."},
+        {"empty value", "[PasswordSource]\nKeyFile=\n", "holds \"KeyFile\"."},
+        {"blanks only", "[PasswordSource]\nKeyFile=  \t\nOther=1\n", "holds \"KeyFile\", \"Other\"."},
+        {"nothing", "[PasswordSource]\n[DefaultParameter]\nDontShowDefaultPwdDlg=1\n", "holds nothing."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(settingsFile, c.settings);
+        delete PlimoSettings::mpPlimoSettings;
+        PlimoSettings::mpPlimoSettings = nullptr;
+        Text path, reason;
+        bool isDefault = false;
+        EXPECT_FALSE(PasswordSource::GetKeyFilePath(path, isDefault, reason));
+        EXPECT_NE(std::string::npos, reason.find("[PasswordSource]")) << reason;
+        EXPECT_NE(std::string::npos, reason.find("\"" + settingsFile + "\"")) << reason;
+        EXPECT_NE(std::string::npos, reason.find(c.holds)) << reason;
+    }
+    delete PlimoSettings::mpPlimoSettings;
+    PlimoSettings::mpPlimoSettings = nullptr;
+    // No key was made at the default place.
+    EXPECT_FALSE(testsupport::FileExists(config.File("PlimoPdf/password.key")));
+}
+
+TEST(PasswordSourcePathTest, MissingHomeIsNamedAsSuch)
+{
     testsupport::ScopedEnv noXdg("XDG_CONFIG_HOME", nullptr);
     testsupport::ScopedEnv noHome("HOME", nullptr);
+    delete PlimoSettings::mpPlimoSettings;
+    PlimoSettings::mpPlimoSettings = nullptr;
     Text path, reason;
     bool isDefault = false;
     EXPECT_FALSE(PasswordSource::GetKeyFilePath(path, isDefault, reason));
     EXPECT_NE(std::string::npos, reason.find("key file")) << reason;
+    EXPECT_NE(std::string::npos, reason.find("neither XDG_CONFIG_HOME")) << reason;
+    EXPECT_NE(std::string::npos, reason.find("nor HOME is set")) << reason;
+    EXPECT_EQ(std::string::npos, reason.find("$HOME")) << reason;
+    delete PlimoSettings::mpPlimoSettings;
+    PlimoSettings::mpPlimoSettings = nullptr;
 }
