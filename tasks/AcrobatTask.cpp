@@ -5,6 +5,7 @@
 #include "base/Tokenizer.h"
 #include "plugin/AcrobatHelper.h"
 #include "plugin/Packager.h"
+#include "plugin/PasswordSource.h"
 #include "sdk/PIExcept.h"
 #include "sdk/PIHeaders.h"
 #include "tasks/PdfListBuilder.h"
@@ -13,7 +14,13 @@
 #include "tasks/TaskLogText.h"
 #include "tasks/TaskMessageHandler.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <string>
+#include <utility>
+
+#include <sys/stat.h>
 
 const PermDataEntry PermData[] = {
     {1, "Doc", 1, "All"},
@@ -109,8 +116,12 @@ constexpr std::int64_t kUnknownPermission = 3507;
 constexpr std::int64_t kUnknownParameter = 3508;
 constexpr std::int64_t kNewerRequest = 3509;
 constexpr std::int64_t kModifyDenied = 3510;
+constexpr std::int64_t kOutputRefused = 3511;
 constexpr std::int64_t kHostException = 3600;
 constexpr std::int64_t kHostError = 3601;
+
+// The longest host error text that a log line takes.
+constexpr std::size_t kHostTextBuffer = 8192;
 
 // The newest request version served: this plug-in's own.
 constexpr std::uint64_t kMajorVersion = 11;
@@ -190,6 +201,55 @@ vbs::StringBase<char> ToLower(const vbs::StringBase<char>& text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return lower;
+}
+
+// Where a path leads, for comparing two paths as files: the file's device
+// and inode when it exists; otherwise the real path of its folder and its
+// name (the absolute path when the folder is missing too), so that a file
+// yet to be made at a place is found as well.
+struct FilePlace {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string place;  // only when it does not exist; empty when unknown
+
+    bool operator==(const FilePlace& other) const
+    {
+        if (exists != other.exists)
+            return false;
+        if (exists)
+            return device == other.device && inode == other.inode;
+        return !place.empty() && place == other.place;
+    }
+};
+
+FilePlace PlaceOf(const vbs::StringBase<char>& path)
+{
+    FilePlace result;
+    struct stat st;
+    if (path.empty())
+        return result;
+    if (::stat(path.c_str(), &st) == 0) {
+        result.exists = true;
+        result.device = st.st_dev;
+        result.inode = st.st_ino;
+        return result;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0                ? std::string("/")
+                                                           : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? std::string(path) : path.substr(slash + 1);
+    if (char* real = ::realpath(folder.c_str(), nullptr)) {
+        result.place = std::string(real) + "/" + name;
+        std::free(real);
+        return result;
+    }
+    try {
+        result.place = vbs::FileString(path).GetAbsolute();
+    } catch (const vbs::Exception&) {
+    }
+    return result;
 }
 
 }  // namespace
@@ -450,6 +510,7 @@ bool AcrobatTask::ProcessDocuments(const vbs::StringBase<char>& action, Property
             PlimoPdfTreeScan<PdfListBuilder> scan(list);
             scan.Scan();
         }
+        mInputs = list.GetFiles();
         bool ok = true;
         for (const vbs::FileString& path : list.GetFiles()) {
             vbs::FileString out(output);
@@ -459,8 +520,10 @@ bool AcrobatTask::ProcessDocuments(const vbs::StringBase<char>& action, Property
         }
         return ok;
     }
-    if (input.IsFile())
+    if (input.IsFile()) {
+        mInputs.assign(1, input);
         return ProcessDocument(action, properties, input, output);
+    }
     mLog << "ERROR " << ErrorCode(kFileNotFound) << ": File not found: " << EscapeLogText(input)
          << kLineEnd;
     miLastError = kFileNotFound;
@@ -482,12 +545,7 @@ PDDoc AcrobatTask::OpenDoc(const vbs::FileString& path, std::int32_t& hostError)
         PIExceptionFrame frame;
         doc = AcrobatHelper::OpenPdfDocument(path);
     } catch (const _miExceptionInfo&) {
-        const ASErrorCode code = ASGetExceptionErrorCode();
-        mLog << "ACROBAT ERROR " << EscapeLogText(path) << ErrorCode(kHostError) << ": "
-             << EscapeLogText(AcrobatHelper::GetAcroErrorCodeAndText(static_cast<ASUns32>(code)))
-             << kLineEnd;
-        miLastError = kHostError;
-        hostError = code;
+        hostError = LogHostError(path);
         return nullptr;
     }
     if (!doc) {
@@ -502,6 +560,8 @@ bool AcrobatTask::EncryptDocument(PropertyMap& properties, const vbs::FileString
                                   const vbs::FileString& output)
 {
     mLog << "* Processing file: " << EscapeLogText(input) << kLineEnd;
+    if (!CheckOutput(input, output))
+        return false;
     std::int32_t hostError = 0;
     PDDoc doc = OpenDoc(input, hostError);
     if (!doc)
@@ -521,16 +581,90 @@ bool AcrobatTask::EncryptDocument(PropertyMap& properties, const vbs::FileString
 
     TaskMessageHandler* handler = new TaskMessageHandler(mLog);
     Packager packager(document, handler);
-    bool result = packager.CheckForSaving();
-    if (result)
-        result = packager.Protect();
-    if (result) {
-        HostPath target(output);
-        result = packager.Save(target.Get());
+    bool result = false;
+    bool saving = false;
+    std::int64_t hostFailure = 0;
+    try {
+        // A host error of one document ends only the work on it; the task
+        // goes on with the next.
+        PIExceptionFrame frame;
+        result = packager.CheckForSaving();
+        if (result)
+            result = packager.Protect();
+        if (result) {
+            saving = true;
+            HostPath target(output);
+            result = packager.Save(target.Get());
+        }
+    } catch (const _miExceptionInfo&) {
+        LogHostError(saving ? output : input);
+        hostFailure = kHostError;
+        result = false;
     }
     if (handler->GetLastError() != 0)
         miLastError = handler->GetLastError();
+    if (hostFailure != 0)
+        miLastError = hostFailure;
+    if (result) {
+        // Only a file that is written counts as done.
+        mLog << "SUCCESS" << kLineEnd;
+        const FilePlace saved = PlaceOf(output);
+        if (saved.exists)
+            mSavedOutputs.push_back(std::make_pair(saved.device, saved.inode));
+    }
     return result;
+}
+
+bool AcrobatTask::CheckOutput(const vbs::FileString& input, const vbs::FileString& output)
+{
+    const char* why = nullptr;
+    struct stat st;
+    const FilePlace target = PlaceOf(output);
+    if (output.empty()) {
+        why = "no output is given";
+    } else if (::lstat(output.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        why = "it exists and is not a regular file";
+    } else if (target == PlaceOf(input)) {
+        why = "it is the input file";
+    } else if (target == PlaceOf(mPath)) {
+        why = "it is the task file";
+    } else {
+        vbs::StringBase<char> keyFile;
+        vbs::StringBase<char> reason;
+        bool isDefault = false;
+        if (PasswordSource::GetKeyFilePath(keyFile, isDefault, reason) && target == PlaceOf(keyFile))
+            why = "it is the password source's key file";
+    }
+    for (std::size_t i = 0; !why && i < mInputs.size(); ++i)
+        if (target == PlaceOf(mInputs[i]))
+            why = "it is an input file of this task";
+    if (!why && target.exists)
+        for (const auto& saved : mSavedOutputs)
+            if (saved.first == target.device && saved.second == target.inode)
+                why = "another document of this task was saved to it";
+    if (!why)
+        return true;
+    mLog << "ERROR " << ErrorCode(kOutputRefused) << ": Output refused: ";
+    if (output.empty())
+        mLog << why << kLineEnd;
+    else
+        mLog << EscapeLogText(output) << " (" << why << ")" << kLineEnd;
+    miLastError = kOutputRefused;
+    return false;
+}
+
+ASErrorCode AcrobatTask::LogHostError(const vbs::FileString& path)
+{
+    const ASErrorCode code = ASGetExceptionErrorCode();
+    // Room for a long path in the host's text, so that the cause after it
+    // is not cut off.
+    std::vector<char> text(kHostTextBuffer, '\0');
+    ASGetErrorString(code, text.data(), static_cast<ASTArraySize>(text.size()));
+    text.back() = '\0';
+    mLog << "ACROBAT ERROR " << EscapeLogText(path) << ErrorCode(kHostError) << ": "
+         << EscapeLogText(text.data()) << kLineEnd;
+    miLastError = kHostError;
+    return code;
 }
 
 bool AcrobatTask::ReadPermissionsOfDocument(PropertyMap& properties, const vbs::FileString& input,

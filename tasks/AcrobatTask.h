@@ -11,6 +11,10 @@
 
 #include <cstdint>
 #include <sstream>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
 
 // One row of the permission table: a host permission request and the names
 // of its report key (object name + "." + operation name).
@@ -63,8 +67,12 @@ public:
                           const vbs::FileString& input, const vbs::FileString& output);
     bool ProcessDocument(const vbs::StringBase<char>& action, PropertyMap& properties,
                          const vbs::FileString& input, const vbs::FileString& output);
-    // Opens, protects with the properties and saves to `output`; the
-    // document is closed on every way out.
+    // Checks the output (CheckOutput), opens, protects with the properties
+    // and saves to `output`; logs "SUCCESS" only when the file was saved. A
+    // host error of any step is logged as "ACROBAT ERROR " + path + "(3601):
+    // " + the host's text (path: the output for the save, else the input)
+    // and ends only the work on this document. The document is closed on
+    // every way out.
     bool EncryptDocument(PropertyMap& properties, const vbs::FileString& input,
                          const vbs::FileString& output);
     // Writes the topic "Permissions " + input.
@@ -75,6 +83,12 @@ public:
     PDDoc OpenDoc(const vbs::FileString& path, std::int32_t& hostError);
     // The PermData keys of the document into the current topic.
     void LogDetailedPermissions(PDDoc doc);
+    // False, with its log line and code 3511, when `output` must not be
+    // written for `input`: it is empty, exists as something other than a
+    // regular file (a symbolic link included), or is, compared as a file,
+    // the input, the task file, the password source's key file, another
+    // input of this task or an output saved earlier by this task.
+    bool CheckOutput(const vbs::FileString& input, const vbs::FileString& output);
 
     // The report text of a host permission answer.
     static vbs::StringBase<char> GetPermStringFromStatus(std::int64_t status);
@@ -93,6 +107,10 @@ public:
     const std::ostringstream& GetLog() const { return mLog; }
 
 private:
+    // Logs "ACROBAT ERROR " + path + "(3601): " + the host's text of the
+    // host error being handled, sets code 3601 and returns the host's code.
+    ASErrorCode LogHostError(const vbs::FileString& path);
+
     // The end of a task by an exception: State "Error", "Error" = text,
     // LastError = code, the log when `storeLog`, then the file is written.
     // Called while the exception is handled; when the task's changes were
@@ -112,6 +130,9 @@ private:
 
     std::ostringstream mLog;
     std::int64_t miNumberOfProcessedDocuments;
+    // The inputs of this task, and the files (device, inode) it saved.
+    std::vector<vbs::FileString> mInputs;
+    std::vector<std::pair<dev_t, ino_t>> mSavedOutputs;
 };
 
 #endif  // TASKS_ACROBATTASK_H

@@ -52,8 +52,9 @@ void TaskMessageHandler::ShowMsgModifySettings(const vbs::StringBase<char>& erro
     LogMessage(kModifySettingsRefused, kMsgSettingsLocked, errorText);
 }
 
-void TaskMessageHandler::ShowPasswords(const SecureByteBuffer& userPassword,
-                                       const SecureByteBuffer& ownerPassword)
+void TaskMessageHandler::ShowPasswords(const SecureByteBuffer& /*userPassword*/,
+                                       const SecureByteBuffer& /*ownerPassword*/)
 {
-    mLog << "SUCCESS" << "\r\n";
+    // The document is protected in memory only; the task logs "SUCCESS"
+    // once the file is saved.
 }

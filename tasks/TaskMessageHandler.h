@@ -24,7 +24,9 @@ public:
     void ShowLastError() override;
     // "ERROR (3506): " + message 24 [+ "\r\n\r\n(" + reason + ")"]; code 3506.
     void ShowMsgModifySettings(const vbs::StringBase<char>& errorText) override;
-    // The line "SUCCESS"; the passwords are written nowhere, the code stays.
+    // Nothing: the document is only protected in memory, and the task logs
+    // "SUCCESS" when it has saved the file. The passwords are written
+    // nowhere; the code stays.
     void ShowPasswords(const SecureByteBuffer& userPassword,
                        const SecureByteBuffer& ownerPassword) override;
 

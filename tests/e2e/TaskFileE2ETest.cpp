@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -140,6 +141,118 @@ Protection Inspect(const std::string& output, const std::string& input, const st
     p.permissions = bits.empty() ? 0 : static_cast<std::uint32_t>(std::stol(bits)) & 0xF3Cu;
     p.pdfinfoOpens = RunCommand({"pdfinfo", "-upw", password, output}).exitCode == 0;
     return p;
+}
+
+// The first element of the /ID that a saved file holds (written in
+// hexadecimal, unencrypted, also in an encrypted file).
+std::string SavedFileId(const std::string& pdf)
+{
+    const std::string hex = Field(ReadFile(pdf), "/ID\\s*\\[\\s*<([0-9A-Fa-f]+)>");
+    return testsupport::BytesFromHex(hex);
+}
+
+// What qpdf --check says of a protected file under its derived user
+// password: empty when the file needs the password and has no damage.
+std::string CheckProtectedFile(const std::string& pdf, const std::string& keyHex = kKeyHex)
+{
+    if (!testsupport::FileExists(pdf))
+        return "no file";
+    if (RunCommand({"qpdf", "--requires-password", pdf}).exitCode != 0)
+        return "opens without a password";
+    const std::string password = testsupport::DerivedPassword(keyHex, "user", SavedFileId(pdf));
+    const CommandResult check = RunCommand({"qpdf", "--check", "--password=" + password, pdf});
+    if (check.exitCode != 0 || check.out.find("No syntax or stream encoding errors found") == std::string::npos)
+        return "qpdf --check: " + check.out + check.err;
+    return std::string();
+}
+
+// Damaged copies of a sound PDF, made here from its bytes.
+std::string Truncated(const std::string& pdf) { return pdf.substr(0, pdf.size() / 2); }
+
+std::string WithoutTrailer(const std::string& pdf) { return pdf.substr(0, pdf.rfind("trailer")); }
+
+// Every offset of the cross-reference table points to a wrong place.
+std::string WithBrokenXref(std::string pdf)
+{
+    const std::size_t xref = pdf.rfind("\nxref");
+    const std::size_t trailer = pdf.find("trailer", xref);
+    if (xref == std::string::npos || trailer == std::string::npos)
+        return pdf;
+    for (std::size_t i = pdf.find('\n', xref + 1); i < trailer; ++i)
+        if (pdf[i] >= '1' && pdf[i] <= '8')
+            pdf[i] = static_cast<char>(pdf[i] + 1);
+    return pdf;
+}
+
+// A PDF header followed by bytes of no structure (fixed, not random).
+std::string Garbage()
+{
+    std::string text = "%PDF-1.4\n";
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 4000; ++i) {
+        x = x * 1103515245u + 12345u;
+        text += static_cast<char>(x >> 24);
+    }
+    return text;
+}
+
+// A PDF of the given object bodies (numbered from 1) with a correct
+// cross-reference table, so that it opens without repair however damaged
+// its objects are.
+std::string PdfOfObjects(const std::vector<std::string>& objects)
+{
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        const std::string number = std::to_string(offset);
+        pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R /ID [<0a1b2c3d4e5f60718293a4b5c6d7e8f9> <0a1b2c3d4e5f60718293a4b5c6d7e8f9>] >>\n"
+           "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Files that open without repair but are damaged inside.
+std::vector<std::pair<std::string, std::string>> DamagedInside()
+{
+    const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>";
+    const std::string content = "<< /Length 12 >>\nstream\nBT (x) Tj ET\nendstream";
+    return {
+        {"missingkid.pdf", PdfOfObjects({catalog, "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>", page, content})},
+        {"pagesloop.pdf", PdfOfObjects({catalog, "<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 2 >>", page, content})},
+        {"pagesnodict.pdf", PdfOfObjects({"<< /Type /Catalog /Pages 4 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                          page, content})},
+        {"badlength.pdf", PdfOfObjects({catalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page,
+                                        "<< /Length 9999 >>\nstream\nBT (x) Tj ET\nendstream"})},
+        {"catalogarray.pdf", PdfOfObjects({"[ /Type /Catalog ]", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page, content})},
+    };
+}
+
+// The lines of the log that follow "* Processing file: " + input, up to
+// the next such line.
+std::vector<std::string> LinesFor(const std::vector<std::string>& log, const std::string& input)
+{
+    std::vector<std::string> lines;
+    bool in = false;
+    for (const std::string& line : log) {
+        if (line.rfind("* Processing file: ", 0) == 0) {
+            if (in)
+                break;
+            in = line == "* Processing file: " + input;
+            continue;
+        }
+        if (in)
+            lines.push_back(line);
+    }
+    return lines;
 }
 
 // One work folder with a temporary configuration and key file; tasks run
@@ -396,6 +509,257 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"EmptyTokenBetweenSeparators", {"perm=PRINT_LOW, COPY"}, "3507", "ERROR (3507) : Unkown permission:"},
         RefusedCase{"LowerCaseToken", {"perm=copy"}, "3507", "ERROR (3507) : Unkown permission: copy"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// ---- Bad outputs and damaged inputs ---------------------------------------------
+
+// A folder path of exactly `length` bytes below `base`, made: outputs of
+// short names fit in it, a long name passes the system's path limit.
+std::string MakeDeepFolder(const std::string& base, std::size_t length)
+{
+    std::string path = base;
+    ::mkdir(path.c_str(), 0700);
+    while (path.size() < length) {
+        const std::size_t part = std::min<std::size_t>(200, length - path.size() - 1);
+        path += "/" + std::string(part, 'd');
+        EXPECT_EQ(::mkdir(path.c_str(), 0700), 0) << path.size();
+    }
+    return path;
+}
+
+TEST_F(TaskFileE2ETest, WildcardOverGoodFilesMixedWithBadOutputsAndDamagedInputs)
+{
+    ::mkdir(Path("in/a").c_str(), 0700);
+    ::mkdir(Path("in/b").c_str(), 0700);
+    ::mkdir(Path("in/c").c_str(), 0700);
+    MakePdf(Path("in/a/good.pdf"), 2, mScripts);
+    const std::string sound = ReadFile(Path("in/a/good.pdf"));
+    MakePdf(Path("in/b/good.pdf"), 1, mScripts);
+    MakePdf(Path("in/a/fifo.pdf"), 1, mScripts);
+    MakePdf(Path("in/a/dir.pdf"), 1, mScripts);
+    WriteFile(Path("in/a/truncated.pdf"), Truncated(sound));
+    WriteFile(Path("in/a/notrailer.pdf"), WithoutTrailer(sound));
+    WriteFile(Path("in/a/xref.pdf"), WithBrokenXref(sound));
+    WriteFile(Path("in/a/garbage.pdf"), Garbage());
+    // Its output passes the system's path limit: the save fails.
+    const std::string longName = "z" + std::string(150, 'l') + ".pdf";
+    MakePdf(Path("in/b/" + longName), 1, mScripts);
+    std::vector<std::string> inside;
+    for (const auto& damaged : DamagedInside()) {
+        WriteFile(Path("in/c/" + damaged.first), damaged.second);
+        inside.push_back(Path("in/c/" + damaged.first));
+    }
+    std::sort(inside.begin(), inside.end());
+
+    const std::string out = MakeDeepFolder(Path("out/deep"), 3990);
+    ASSERT_EQ(::mkfifo((out + "/fifo.pdf").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((out + "/dir.pdf").c_str(), 0700), 0);
+
+    std::vector<std::string> inputs = {
+        Path("in/a/dir.pdf"),       Path("in/a/fifo.pdf"), Path("in/a/garbage.pdf"),
+        Path("in/a/good.pdf"),      Path("in/a/notrailer.pdf"), Path("in/a/truncated.pdf"),
+        Path("in/a/xref.pdf"),      Path("in/b/good.pdf"), Path("in/b/" + longName)};
+    inputs.insert(inputs.end(), inside.begin(), inside.end());
+    std::vector<std::string> before;
+    for (const std::string& input : inputs)
+        before.push_back(ReadFile(input));
+    const std::string keyBefore = ReadFile(mConfig.File("PlimoPdf/password.key"));
+    const std::string request = Request({"i=" + Path("in/*/*.pdf"), "o=" + out, "perm=COPY"});
+
+    const Topics topics = RunTask(request);
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    EXPECT_EQ(Value(topics, "Permissions", "DocumentsAreEncryptable"), "0");
+    const std::vector<std::string>* log = FindTopic(topics, "Log");
+    ASSERT_NE(log, nullptr);
+
+    // Every input is tried, in order, and each has its outcome.
+    std::vector<std::string> tried;
+    for (const std::string& line : *log)
+        if (line.rfind("* Processing file: ", 0) == 0)
+            tried.push_back(line.substr(19));
+    EXPECT_EQ(tried, inputs);
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input);
+        const std::vector<std::string> lines = LinesFor(*log, input);
+        ASSERT_FALSE(lines.empty());
+        const std::string output = out + "/" + input.substr(input.rfind('/') + 1);
+        if (lines.back() == "SUCCESS") {
+            EXPECT_EQ(CheckProtectedFile(output), "");
+        } else {
+            // The line names the file and the cause.
+            for (const std::string& line : lines) {
+                EXPECT_TRUE(line.find(input) != std::string::npos || line.find(output) != std::string::npos)
+                    << line;
+                EXPECT_EQ(line.find("SUCCESS"), std::string::npos) << line;
+            }
+        }
+    }
+    const auto only = [&](const std::string& input) {
+        const std::vector<std::string> lines = LinesFor(*log, input);
+        return lines.size() == 1 ? lines[0] : std::string("<lines: ") + std::to_string(lines.size()) + ">";
+    };
+    EXPECT_EQ(only(Path("in/a/good.pdf")), "SUCCESS");
+    EXPECT_EQ(only(Path("in/a/dir.pdf")),
+              "ERROR (3511): Output refused: " + out + "/dir.pdf (it exists and is not a regular file)");
+    EXPECT_EQ(only(Path("in/a/fifo.pdf")),
+              "ERROR (3511): Output refused: " + out + "/fifo.pdf (it exists and is not a regular file)");
+    EXPECT_EQ(only(Path("in/b/good.pdf")),
+              "ERROR (3511): Output refused: " + out +
+                  "/good.pdf (another document of this task was saved to it)");
+    const std::string failedSave = only(Path("in/b/" + longName));
+    EXPECT_EQ(failedSave.rfind("ACROBAT ERROR " + out + "/" + longName + "(3601): ", 0), 0u) << failedSave;
+    EXPECT_NE(failedSave.find("File name too long"), std::string::npos) << failedSave;
+    EXPECT_NE(only(Path("in/a/garbage.pdf")), "SUCCESS");
+
+    // The first good.pdf is the one in the output folder.
+    EXPECT_EQ(SavedFileId(out + "/good.pdf"), testsupport::PdfFileId(Path("in/a/good.pdf")));
+    // Nothing else changed: inputs, key, the FIFO and the folder, and the
+    // request in the task file; no temporary file is left.
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(ReadFile(inputs[i]), before[i]) << inputs[i];
+    EXPECT_EQ(ReadFile(mConfig.File("PlimoPdf/password.key")), keyBefore);
+    struct stat st;
+    ASSERT_EQ(::lstat((out + "/fifo.pdf").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat((out + "/dir.pdf").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    const Topics asked = ParseTopics(request);
+    EXPECT_EQ(*FindTopic(topics, "VEXAMONT Control File"), *FindTopic(asked, "VEXAMONT Control File"));
+    EXPECT_EQ(*FindTopic(topics, "Parameter"), *FindTopic(asked, "Parameter"));
+    const std::vector<std::string>& task = *FindTopic(topics, "Task");
+    EXPECT_EQ(std::vector<std::string>(task.begin() + 1, task.begin() + 3),
+              std::vector<std::string>(FindTopic(asked, "Task")->begin() + 1, FindTopic(asked, "Task")->end()));
+    std::vector<std::string> saved = testsupport::ListFiles({Path("out")});
+    std::sort(saved.begin(), saved.end());
+    std::vector<std::string> expected;
+    for (const std::string& input : inputs)
+        if (only(input) == "SUCCESS")
+            expected.push_back(out + "/" + input.substr(input.rfind('/') + 1));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(saved, expected);
+}
+
+struct OutputCase {
+    const char* name;
+    const char* output;  // "@in", "@task", "@key" and "@" + name are made in SetUp of the case
+    const char* why;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
+class TaskOutputRefusedTest : public TaskFileE2ETest, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(TaskOutputRefusedTest, OutputThatMustNotBeWrittenIsRefusedAndLeftAlone)
+{
+    const OutputCase& c = GetParam();
+    MakePdf(Path("in/doc.pdf"), 1, mScripts);
+    const std::string key = mConfig.File("PlimoPdf/password.key");
+    ASSERT_EQ(::link(Path("in/doc.pdf").c_str(), Path("in/hard.pdf").c_str()), 0);
+    ASSERT_EQ(::mkfifo(Path("out/fifo.pdf").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(Path("out/folder.pdf").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(mScripts.File("elsewhere.pdf").c_str(), Path("out/link.pdf").c_str()), 0);
+    const std::string named = c.output;
+    std::string output = named;
+    if (named == "@key")
+        output = key;
+    else if (named == "@newkey") {
+        // No key yet: the default key file would be made by the protect.
+        ASSERT_EQ(::unlink(key.c_str()), 0);
+        output = key;
+    } else if (named == "@configuredkey") {
+        output = mScripts.File("configured.key");
+        WriteFile(output, std::string(kKeyHex) + "\n");
+        ASSERT_EQ(::chmod(output.c_str(), 0600), 0);
+        WriteFile(mConfig.File("example.vexamont.PlimoPdf.ini"), "[PasswordSource]\nKeyFile=" + output + "\n");
+    }
+    const std::string before = testsupport::FileExists(output) ? ReadFile(output) : "<none>";
+    const std::string input = ReadFile(Path("in/doc.pdf"));
+    const Topics topics = RunTask(Request({"i=" + Path("in/doc.pdf"), "o=" + output}));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    EXPECT_EQ(Value(topics, "Task", "LastError"), "3511");
+    EXPECT_EQ(Value(topics, "Task", "NumberOfProcessedDocuments"), "0");
+    const std::string line = output.empty() ? std::string("ERROR (3511): Output refused: ") + c.why
+                                            : "ERROR (3511): Output refused: " + output + " (" + c.why + ")";
+    EXPECT_EQ(*FindTopic(topics, "Log"), (std::vector<std::string>{"* Processing file: " + Path("in/doc.pdf"), line}));
+    EXPECT_EQ(ReadFile(Path("in/doc.pdf")), input);
+    if (!output.empty() && named.find("Task1.vbc") == std::string::npos) {
+        EXPECT_EQ(testsupport::FileExists(output) ? ReadFile(output) : "<none>", before);
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(Path("out/fifo.pdf").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat(Path("out/link.pdf").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_FALSE(testsupport::FileExists(mScripts.File("elsewhere.pdf")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, TaskOutputRefusedTest,
+    ::testing::Values(OutputCase{"TheInput", "in/doc.pdf", "it is the input file"},
+                      OutputCase{"TheInputByAnotherPath", "in/./../in/doc.pdf", "it is the input file"},
+                      OutputCase{"AHardLinkOfTheInput", "in/hard.pdf", "it is the input file"},
+                      OutputCase{"TheTaskFile", "Task1.vbc", "it is the task file"},
+                      OutputCase{"TheTaskFileByAnotherPath", "./out/../Task1.vbc", "it is the task file"},
+                      OutputCase{"TheKeyFile", "@key", "it is the password source's key file"},
+                      OutputCase{"TheKeyFileYetToBeMade", "@newkey", "it is the password source's key file"},
+                      OutputCase{"TheConfiguredKeyFile", "@configuredkey", "it is the password source's key file"},
+                      OutputCase{"AFifo", "out/fifo.pdf", "it exists and is not a regular file"},
+                      OutputCase{"ADevice", "/dev/null", "it exists and is not a regular file"},
+                      OutputCase{"AFolder", "out/folder.pdf", "it exists and is not a regular file"},
+                      OutputCase{"TheCurrentFolder", ".", "it exists and is not a regular file"},
+                      OutputCase{"ASymbolicLink", "out/link.pdf", "it exists and is not a regular file"},
+                      OutputCase{"Nothing", "", "no output is given"}),
+    [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TaskFileE2ETest, RefusedKeyFileOutputMakesNoKey)
+{
+    const std::string key = mConfig.File("PlimoPdf/password.key");
+    ASSERT_EQ(::unlink(key.c_str()), 0);
+    ASSERT_EQ(::rmdir(mConfig.File("PlimoPdf").c_str()), 0);
+    MakePdf(Path("in/doc.pdf"), 1, mScripts);
+    const Topics topics = RunTask(Request({"i=" + Path("in/doc.pdf"), "o=" + key}));
+    EXPECT_EQ(Value(topics, "Task", "LastError"), "3511");
+    EXPECT_FALSE(testsupport::FileExists(key));
+}
+
+struct SaveFailureCase {
+    const char* name;
+    std::string output;  // below the work folder
+    const char* cause;
+};
+
+void PrintTo(const SaveFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class TaskSaveFailureTest : public TaskFileE2ETest, public ::testing::WithParamInterface<SaveFailureCase> {};
+
+TEST_P(TaskSaveFailureTest, FailedSaveIsLoggedWithTheHostsTextAndNoSuccess)
+{
+    const SaveFailureCase& c = GetParam();
+    MakePdf(Path("in/doc.pdf"), 1, mScripts);
+    WriteFile(Path("out/file"), "a file, not a folder\n");
+    const std::string output = Path(c.output);
+    const Topics topics = RunTask(Request({"i=" + Path("in/doc.pdf"), "o=" + output}));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    EXPECT_EQ(Value(topics, "Task", "LastError"), "3601");
+    EXPECT_EQ(Value(topics, "Task", "Error"), "<none>");
+    EXPECT_EQ(Value(topics, "Task", "NumberOfProcessedDocuments"), "1");
+    const std::vector<std::string>* log = FindTopic(topics, "Log");
+    ASSERT_NE(log, nullptr);
+    ASSERT_EQ(log->size(), 2u);
+    const std::string& line = (*log)[1];
+    EXPECT_EQ(line.rfind("ACROBAT ERROR " + output + "(3601): ", 0), 0u) << line;
+    EXPECT_NE(line.find(c.cause), std::string::npos) << line;
+    EXPECT_FALSE(testsupport::FileExists(output));
+    // No temporary file of the save is left.
+    std::vector<std::string> files = testsupport::ListFiles({Path("out")});
+    EXPECT_EQ(files, std::vector<std::string>{Path("out/file")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, TaskSaveFailureTest,
+    ::testing::Values(SaveFailureCase{"MissingFolder", "out/missing/doc.pdf", "No such file or directory"},
+                      SaveFailureCase{"FolderIsAFile", "out/file/doc.pdf", "Not a directory"},
+                      SaveFailureCase{"NameTooLong", "out/" + std::string(300, 'x') + ".pdf", "File name too long"}),
+    [](const ::testing::TestParamInfo<SaveFailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TaskFileE2ETest, MissingInputFileIsReported)
 {

@@ -91,7 +91,9 @@ TEST_F(TaskMessageHandlerTest, TwoReportsKeepBothLinesAndTheLaterCode)
     EXPECT_EQ(mHandler.GetLastError(), 3506);
 }
 
-TEST_F(TaskMessageHandlerTest, SuccessWritesNoPassword)
+// The passwords arrive when the document is protected in memory; the task
+// itself logs "SUCCESS" once the file is saved.
+TEST_F(TaskMessageHandlerTest, ProtectedDocumentWritesNoLineAndNoPassword)
 {
     SecureByteBuffer user;
     SecureByteBuffer owner;
@@ -99,7 +101,7 @@ TEST_F(TaskMessageHandlerTest, SuccessWritesNoPassword)
     std::memcpy(owner.Resize(33), "owner-secret", 13);
     mHandler.ShowMsgEncrypting("");
     mHandler.ShowPasswords(user, owner);
-    EXPECT_EQ(mLog.str(), "ERROR (3505): " + Message(1) + "\r\nSUCCESS\r\n");
+    EXPECT_EQ(mLog.str(), "ERROR (3505): " + Message(1) + "\r\n");
     EXPECT_EQ(mHandler.GetLastError(), 3505);
 }
 
