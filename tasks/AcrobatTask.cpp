@@ -123,6 +123,9 @@ constexpr std::int64_t kHostError = 3601;
 // The longest host error text that a log line takes.
 constexpr std::size_t kHostTextBuffer = 8192;
 
+// The settings-store code of a number out of range.
+constexpr std::int64_t kValueOutOfRange = 1143;
+
 // The newest request version served: this plug-in's own.
 constexpr std::uint64_t kMajorVersion = 11;
 constexpr std::uint64_t kMinorVersion = 15;
@@ -445,8 +448,15 @@ bool AcrobatTask::ReadParameters(vbs::FileString& input, vbs::FileString& output
     for (const vbs::StringBase<char>& name : names) {
         const vbs::StringBase<char> lower = ToLower(name);
         if (lower == "comp") {
-            properties["AcrobatVersion"].SetUInt32(
-                static_cast<std::uint32_t>(ReadUIntDefault(lower, 7)));
+            const std::uint64_t level = ReadUIntDefault(lower, 7);
+            if (level > UINT32_MAX) {
+                // A level is a 32-bit number; cutting it would change it.
+                const vbs::StringBase<char> text = ReadOptionalString("comp", lower);
+                vbs::Exception e(kValueOutOfRange, lower, text, text, "");
+                mCtrlFile.AddErrorContext(e, "comp");
+                throw e;
+            }
+            properties["AcrobatVersion"].SetUInt32(static_cast<std::uint32_t>(level));
         } else if (lower == "perm") {
             const vbs::StringBase<char> value = ReadOptionalString("perm", lower);
             const bool r = ExtractPermissions(properties, value);
