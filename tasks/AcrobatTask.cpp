@@ -3,6 +3,7 @@
 #include "base/ErrorLocation.h"
 #include "base/Exception.h"
 #include "base/Tokenizer.h"
+#include "base/settings/IniText.h"
 #include "plugin/AcrobatHelper.h"
 #include "plugin/Packager.h"
 #include "plugin/PasswordSource.h"
@@ -206,6 +207,19 @@ vbs::StringBase<char> ToLower(const vbs::StringBase<char>& text)
     return lower;
 }
 
+// The keys and topics that a run writes as its outcome; a new request
+// starts without them.
+const char* const kResultKeys[] = {"Error", "LastError", "NumberOfProcessedDocuments",
+                                   "WholeNumberOfProcessedDocuments"};
+constexpr char kResultPermissionsKey[] = "DocumentsAreEncryptable";
+constexpr char kReportTopicPrefix[] = "Permissions ";
+
+bool StartsWithNoCase(const vbs::StringBase<char>& text, const char* prefix)
+{
+    const vbs::StringBase<char> head(text.substr(0, std::char_traits<char>::length(prefix)));
+    return vbs::CompareTopicNames(head, prefix) == 0;
+}
+
 // Where a path leads, for comparing two paths as files: the file's device
 // and inode when it exists; otherwise the real path of its folder and its
 // name (the absolute path when the folder is missing too), so that a file
@@ -339,7 +353,10 @@ void AcrobatTask::Execute()
             FlushFile();
             return;
         }
+        RequireFaithfulWriteBack();
+        ClearEarlierResults();
         CheckRequestVersion();
+        SelectTopic(kTopicTask);
         WriteString("State", "Accepted");
         FlushFile();
         Process();
@@ -370,6 +387,35 @@ void AcrobatTask::Fail(const vbs::StringBase<char>& text, std::int64_t code, boo
     if (storeLog)
         StoreErrorLog();
     FlushFile();
+}
+
+void AcrobatTask::ClearEarlierResults()
+{
+    vbs::Profiling& settings = mCtrlFile.GetSettings();
+    try {
+        settings.SelectTopic(kTopicTask);
+        for (const char* key : kResultKeys)
+            settings.DeleteKey(key);
+        settings.SelectTopic(kTopicPermissions);
+        settings.DeleteKey(kResultPermissionsKey);
+        vbs::TextList names;
+        settings.GetKeys(names);
+        if (settings.TopicExists() && names.empty())
+            settings.DeleteTopic();
+        settings.SelectTopic(kTopicLog);
+        if (settings.TopicExists())
+            settings.DeleteTopic();
+        settings.GetRootTopics(names);
+        for (const vbs::StringBase<char>& name : names) {
+            if (!StartsWithNoCase(name, kReportTopicPrefix))
+                continue;
+            settings.SelectTopic(name);
+            settings.DeleteTopic();
+        }
+    } catch (vbs::Exception& e) {
+        mCtrlFile.AddErrorContext(e, nullptr);
+        throw;
+    }
 }
 
 void AcrobatTask::CheckRequestVersion()
@@ -763,7 +809,13 @@ void AcrobatTask::StoreErrorLog()
     vbs::TextList lines;
     lines.push_back(LogTopicText(log));
     try {
-        mCtrlFile.GetSettings().SetTopicLines(lines);
+        // The topic holds this run's log alone, also when it is stored again.
+        vbs::Profiling& settings = mCtrlFile.GetSettings();
+        if (settings.TopicExists()) {
+            settings.DeleteTopic();
+            settings.SelectTopic(kTopicLog);
+        }
+        settings.SetTopicLines(lines);
     } catch (vbs::Exception& e) {
         mCtrlFile.AddErrorContext(e, nullptr);
         throw;

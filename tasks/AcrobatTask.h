@@ -107,6 +107,10 @@ public:
     const std::ostringstream& GetLog() const { return mLog; }
 
 private:
+    // Removes what an earlier run of the file wrote: the result keys of
+    // "Task" and "Permissions" (the latter topic when nothing else is left
+    // in it), the log and every permission report topic.
+    void ClearEarlierResults();
     // Logs "ACROBAT ERROR " + path + "(3601): " + the host's text of the
     // host error being handled, sets code 3601 and returns the host's code.
     ASErrorCode LogHostError(const vbs::FileString& path);

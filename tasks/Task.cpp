@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kOpenFlags = vbs::File::kRead | vbs::File::kReadToo | vbs::File::kMustExist;
 constexpr std::int64_t kNotAFile = 1003;
+constexpr std::int64_t kFreeTextError = 2000;
 constexpr std::int32_t kNoScope = 0;
 
 vbs::CtrlFileType TaskFileType()
@@ -118,6 +119,17 @@ void Task::OpenFile()
             DropChanges();
         throw;
     }
+}
+
+void Task::RequireFaithfulWriteBack()
+{
+    if (StoreKeepsContent(mPath))
+        return;
+    DropChanges();
+    throw vbs::Exception(kFreeTextError,
+                         "the task file is left as it is: writing its state would lose or change "
+                         "lines of it (text before the first topic, a key given twice or without a "
+                         "name, text after a topic name, or bytes that are no text)");
 }
 
 void Task::FlushFile()

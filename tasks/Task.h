@@ -38,6 +38,12 @@ protected:
     // Writes back what changed. Not a regular file (any more): DropChanges
     // and vbs::FileException 1003 for the path.
     void FlushFile();
+    // Throws vbs::Exception 2000, after DropChanges, when the settings store,
+    // writing the file back, would lose or change a line of it as it is on
+    // disk now (lines before the first topic, a repeated or empty key, text
+    // after a topic name, zero bytes, ...). Call before the first write of a
+    // task, so that such a file is left exactly as the tool wrote it.
+    void RequireFaithfulWriteBack();
     // Forgets every pending change, so that nothing is written to the path
     // any more.
     void DropChanges();

@@ -118,6 +118,19 @@ TEST_F(TaskExecutorTest, TaskThatCannotWriteItsErrorStateStaysInsideTheCall)
     EXPECT_EQ(plugintest::CapturedSystemLog()[0].second.rfind("PlimoPdf: task file " + other + ": ", 0), 0u)
         << plugintest::CapturedSystemLog()[0].second;
 
+    // A request that the store would change when writing its state: a key
+    // given twice.
+    const std::string twice = mFolder + "/Task4.vbc";
+    const std::string request = std::string(kNewerRequest) + "\n[Parameter]\no=a.pdf\no=b.pdf\n";
+    WriteFile(twice, request);
+    plugintest::CapturedSystemLog().clear();
+    EXPECT_NO_THROW(mExecutor.OnNextFile(twice));
+    EXPECT_EQ(ReadFile(twice), request);
+    ASSERT_EQ(plugintest::CapturedSystemLog().size(), 1u);
+    const std::string& line = plugintest::CapturedSystemLog()[0].second;
+    EXPECT_EQ(line.rfind("PlimoPdf: task file " + twice + ": ", 0), 0u) << line;
+    EXPECT_NE(line.find("left as it is"), std::string::npos) << line;
+
     // A file that vanished after the scan found it.
     EXPECT_NO_THROW(mExecutor.OnNextFile(mFolder + "/Task2.vbc"));
     EXPECT_FALSE(testsupport::FileExists(mFolder + "/Task2.vbc"));
