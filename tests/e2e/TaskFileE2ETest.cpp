@@ -469,9 +469,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyCase{"OthersCanRead", std::string(kKeyHex) + "\n",
                               0644, "", "can be read by other users"},
                       KeyCase{"NotAKey", "not a key\n", 0600, "", "64 hexadecimal digits"},
+                      KeyCase{"OthersCanWrite", std::string(kKeyHex) + "\n", 0622, "",
+                              "can be written by other users"},
                       KeyCase{"ConfiguredKeyMissing", std::string(kKeyHex) + "\n",
                               0600, "elsewhere/password.key", "does not exist"}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TaskFileE2ETest, PasswordSourceTopicWithoutAUsableKeyFileFailsTheTask)
+{
+    // The key spelt in other letters: no key is made at the default path
+    // and none is used.
+    const std::string key = mConfig.File("PlimoPdf/password.key");
+    ASSERT_EQ(::unlink(key.c_str()), 0);
+    const std::string settings = mConfig.File("example.vexamont.PlimoPdf.ini");
+    WriteFile(settings, "[PasswordSource]\nkeyfile=" + mScripts.File("meant.key") + "\n");
+    MakePdf(Path("in/doc.pdf"), 1, mScripts);
+    const Topics topics = RunTask(Request({"i=" + Path("in/doc.pdf"), "o=" + Path("out/doc.pdf")}));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    EXPECT_EQ(Value(topics, "Task", "LastError"), "3505");
+    const std::vector<std::string>* log = FindTopic(topics, "Log");
+    ASSERT_NE(log, nullptr);
+    ASSERT_EQ(log->size(), 3u);
+    EXPECT_EQ((*log)[2], "(The topic [PasswordSource] of the product settings \"" + settings +
+                             "\" names no key file in \"KeyFile\"; it holds \"keyfile\".)");
+    EXPECT_FALSE(testsupport::FileExists(key));
+    EXPECT_FALSE(testsupport::FileExists(mScripts.File("meant.key")));
+    EXPECT_FALSE(testsupport::FileExists(Path("out/doc.pdf")));
+}
 
 struct RefusedCase {
     const char* name;
@@ -825,6 +849,174 @@ TEST_F(TaskFileE2ETest, MissingMajorVersionNamesFileTopicAndKey)
     EXPECT_NE(error.find("\"Task1.vbc\""), std::string::npos) << error;
     EXPECT_NE(error.find("[Task]"), std::string::npos) << error;
     EXPECT_NE(error.find("\"MajorVersion\""), std::string::npos) << error;
+}
+
+struct NumberCase {
+    const char* name;
+    const char* topic;  // "Task" or "Parameter"
+    const char* line;   // replaces the key's line, or is added to the topic
+    const char* key;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+
+class TaskNumberTest : public TaskFileE2ETest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(TaskNumberTest, ValueThatIsNoNumberInRangeIsAnErrorNamingTheKey)
+{
+    const NumberCase& c = GetParam();
+    MakePdf(Path("in/doc.pdf"), 1, mScripts);
+    std::string text = Request({"i=" + Path("in/doc.pdf"), "o=" + Path("out/doc.pdf")});
+    const std::string key = std::string(c.key) + "=";
+    const std::size_t at = text.find("\n" + key);
+    if (at != std::string::npos)
+        text.replace(at + 1, text.find('\n', at + 1) - at - 1, c.line);
+    else
+        text += std::string(c.line) + "\n";
+    const Topics topics = RunTask(text);
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    EXPECT_EQ(Value(topics, "Task", "LastError"), "3500");
+    const std::string error = Value(topics, "Task", "Error");
+    EXPECT_NE(error.find("topic [" + std::string(c.topic) + "], value \"" + c.key + "\""), std::string::npos)
+        << error;
+    EXPECT_FALSE(testsupport::FileExists(Path("out/doc.pdf")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, TaskNumberTest,
+    ::testing::Values(NumberCase{"MajorLetters", "Task", "MajorVersion=abc", "MajorVersion"},
+                      NumberCase{"MajorEmpty", "Task", "MajorVersion=", "MajorVersion"},
+                      NumberCase{"MajorHex", "Task", "MajorVersion=0x0b", "MajorVersion"},
+                      NumberCase{"MajorTooLarge", "Task", "MajorVersion=99999999999999999999999", "MajorVersion"},
+                      NumberCase{"MinorTrailingText", "Task", "MinorVersion=15a", "MinorVersion"},
+                      NumberCase{"CompPastThirtyTwoBits", "Parameter", "comp=4294967303", "comp"},
+                      NumberCase{"CompLetters", "Parameter", "comp=seven", "comp"},
+                      NumberCase{"CompEmpty", "Parameter", "comp=", "comp"},
+                      NumberCase{"ReadPermissionsWord", "Parameter", "readpermissions=yes", "readpermissions"}),
+    [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TaskFileE2ETest, CompOutsideTheLevelsKeepsItsMeaning)
+{
+    // Levels other than 5, 6 and 7 leave the host's own revision 3 RC4;
+    // leading zeros are still the number.
+    MakePdf(Path("in/doc.pdf"), 1, mScripts);
+    Topics topics = RunTask(Request({"i=" + Path("in/doc.pdf"), "o=" + Path("out/nine.pdf"), "comp=9"}));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Finished");
+    ExpectProtected(Path("out/nine.pdf"), Path("in/doc.pdf"), 3, "", 0);
+    topics = RunTask(Request({"i=" + Path("in/doc.pdf"), "o=" + Path("out/seven.pdf"), "comp=007"}));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Finished");
+    ExpectProtected(Path("out/seven.pdf"), Path("in/doc.pdf"), 4, "AESv2", ShownBits(0, 4));
+}
+
+TEST_F(TaskFileE2ETest, EightMebibytesOfPermissionTokensAreRead)
+{
+    MakePdf(Path("in/doc.pdf"), 1, mScripts);
+    std::string perm = "perm=";
+    while (perm.size() < (std::size_t(8) << 20))
+        perm += "COPY|PRINT_LOW,";
+    perm += "ACCESSIBILITY";
+    const Topics topics = RunTask(Request({"i=" + Path("in/doc.pdf"), "o=" + Path("out/doc.pdf"), perm}));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Finished");
+    ExpectProtected(Path("out/doc.pdf"), Path("in/doc.pdf"), 4, "AESv2", ShownBits(0x214, 4));
+}
+
+TEST_F(TaskFileE2ETest, ControlBytesOfQuotedTextsAreWrittenAsHexadecimal)
+{
+    const std::string name = std::string("c\x01t\x1b[31m\tx\x7f.pdf");
+    WriteFile(Path("in/" + name), "no PDF\n");
+    const Topics topics = RunTask(Request({"i=" + Path("in/c*.pdf"), "o=" + Path("out")}));
+    const std::vector<std::string>& log = *FindTopic(topics, "Log");
+    ASSERT_EQ(log.size(), 2u);
+    const std::string shown = Path("in/") + "c\\x01t\\x1B[31m\\x09x\\x7F.pdf";
+    EXPECT_EQ(log[0], "* Processing file: " + shown);
+    EXPECT_EQ(log[1].rfind("ACROBAT ERROR " + shown + "(3601): ", 0), 0u) << log[1];
+    const std::string file = ReadFile(Path("Task1.vbc"));
+    EXPECT_EQ(file.find_first_of(std::string("\x01\x1b\x7f\t", 4)), std::string::npos);
+}
+
+// ---- Writing the outcome back ---------------------------------------------------
+
+TEST_F(TaskFileE2ETest, RequestThatTheStoreCannotWriteBackIsLeftAsTheToolWroteIt)
+{
+    MakePdf(Path("in/doc.pdf"), 1, mScripts);
+    const std::string i = "i=" + Path("in/doc.pdf");
+    const std::string o = "o=" + Path("out/doc.pdf");
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::string request = Request({i, o});
+    std::string afterTopicName = request;
+    afterTopicName.replace(afterTopicName.find("[Parameter]"), 11, "[Parameter] of the tool");
+    const std::vector<Case> cases = {
+        {"key before the first topic", "Note=written first\n" + request},
+        {"output given twice", Request({i, o, "o=" + Path("out/other.pdf")})},
+        {"key without a name", Request({i, o, "=value"})},
+        {"text after a topic name", afterTopicName},
+        {"topic given twice", request + "[Parameter]\nperm=COPY\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Path("Task1.vbc"), c.text);
+        EXPECT_EQ(RunHost(7).exitCode, 0);
+        EXPECT_EQ(ReadFile(Path("Task1.vbc")), c.text);
+        EXPECT_FALSE(testsupport::FileExists(Path("out/doc.pdf")));
+        EXPECT_FALSE(testsupport::FileExists(Path("out/other.pdf")));
+    }
+
+    // Comments, blank lines and blanks around "=" survive: the task runs.
+    const std::string kept = std::string(kHeader) + "[Task]\n; asked by the tool\n\nState=Request\nMajorVersion = 11\n"
+                             "MinorVersion=15\n\n\n[Parameter]\n" + i + "\n" + o + "\n";
+    const Topics topics = RunTask(kept);
+    EXPECT_EQ(Value(topics, "Task", "State"), "Finished");
+    EXPECT_EQ(FindTopic(topics, "Task")->at(0), "; asked by the tool");
+    ExpectProtected(Path("out/doc.pdf"), Path("in/doc.pdf"), 4, "AESv2", ShownBits(0, 4));
+}
+
+TEST_F(TaskFileE2ETest, ReusedTaskFileShowsOnlyTheLatestRun)
+{
+    MakePdf(Path("in/open.pdf"), 1, mScripts);
+    WriteFile(Path("in/broken.pdf"), "no PDF\n");
+    // A permission report that fails: report topics, log and codes.
+    Topics topics = RunTask(Request({"i=" + Path("in/*.pdf"), "readpermissions=1"}));
+    ASSERT_EQ(Value(topics, "Task", "State"), "Error");
+    ASSERT_NE(FindTopic(topics, "Permissions " + Path("in/open.pdf")), nullptr);
+    std::string text = ReadFile(Path("Task1.vbc"));
+
+    // The tool asks again with a request from a newer version: an "Error" text.
+    const auto replace = [&text](const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace("State=Error", "State=Request");
+    replace("MinorVersion=15", "MinorVersion=16");
+    topics = RunTask(text);
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    EXPECT_EQ(Value(topics, "Task", "LastError"), "3509");
+    EXPECT_EQ(FindTopic(topics, "Log"), nullptr);
+    EXPECT_EQ(FindTopic(topics, "Permissions " + Path("in/open.pdf")), nullptr);
+    EXPECT_EQ(Value(topics, "Task", "NumberOfProcessedDocuments"), "<none>");
+    text = ReadFile(Path("Task1.vbc"));
+
+    // And then with a protect request that succeeds.
+    replace("State=Error", "State=Request");
+    replace("MinorVersion=16", "MinorVersion=15");
+    replace("i=" + Path("in/*.pdf"), "i=" + Path("in/open.pdf"));
+    replace("readpermissions=1", "o=" + Path("out/open.pdf"));
+    topics = RunTask(text);
+    EXPECT_EQ(Value(topics, "Task", "State"), "Finished");
+    EXPECT_EQ(Value(topics, "Task", "Error"), "<none>");
+    EXPECT_EQ(Value(topics, "Task", "LastError"), "<none>");
+    EXPECT_EQ(Value(topics, "Task", "NumberOfProcessedDocuments"), "1");
+    EXPECT_EQ(*FindTopic(topics, "Permissions"), std::vector<std::string>{"DocumentsAreEncryptable=1"});
+    EXPECT_EQ(*FindTopic(topics, "Log"),
+              (std::vector<std::string>{"* Processing file: " + Path("in/open.pdf"), "SUCCESS"}));
+    std::vector<std::string> names;
+    for (const auto& topic : topics)
+        names.push_back(topic.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"VEXAMONT Control File", "Task", "Parameter", "Log", "Permissions"}));
+    ExpectProtected(Path("out/open.pdf"), Path("in/open.pdf"), 4, "AESv2", ShownBits(0, 4));
 }
 
 TEST_F(TaskFileE2ETest, FilesInOtherStatesAreLeftAsTheyAre)
