@@ -664,7 +664,7 @@ TEST_F(TaskFileE2ETest, WildcardOverGoodFilesMixedWithBadOutputsAndDamagedInputs
 
 struct OutputCase {
     const char* name;
-    const char* output;  // "@in", "@task", "@key" and "@" + name are made in SetUp of the case
+    const char* output;  // "@key", "@newkey" and "@configuredkey": made by the test
     const char* why;
 };
 

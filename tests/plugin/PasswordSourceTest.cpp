@@ -55,6 +55,14 @@ std::string FromHex(const std::string& hex)
     return testsupport::BytesFromHex(hex);
 }
 
+// Drops the product settings read so far, so that the next use reads them
+// afresh, as after an unload.
+void ForgetSettings()
+{
+    delete PlimoSettings::mpPlimoSettings;
+    PlimoSettings::mpPlimoSettings = nullptr;
+}
+
 class PasswordSourceKeyTest : public ::testing::Test {
 protected:
     TempDir mDir;
@@ -245,16 +253,14 @@ TEST(PasswordSourcePathTest, KeyFileFromTheProductSettingsElseTheDefault)
         testsupport::RemoveTree(config.File("example.vexamont.PlimoPdf.ini"));
         if (c.settings)
             WriteFile(config.File("example.vexamont.PlimoPdf.ini"), c.settings);
-        delete PlimoSettings::mpPlimoSettings;
-        PlimoSettings::mpPlimoSettings = nullptr;
+        ForgetSettings();
         Text path, reason;
         bool isDefault = !c.isDefault;
         ASSERT_TRUE(PasswordSource::GetKeyFilePath(path, isDefault, reason)) << reason;
         EXPECT_EQ(c.path, path);
         EXPECT_EQ(c.isDefault, isDefault);
     }
-    delete PlimoSettings::mpPlimoSettings;
-    PlimoSettings::mpPlimoSettings = nullptr;
+    ForgetSettings();
 }
 
 TEST(PasswordSourcePathTest, TopicWithoutAUsableKeyFileIsAnError)
@@ -276,8 +282,7 @@ TEST(PasswordSourcePathTest, TopicWithoutAUsableKeyFileIsAnError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(settingsFile, c.settings);
-        delete PlimoSettings::mpPlimoSettings;
-        PlimoSettings::mpPlimoSettings = nullptr;
+        ForgetSettings();
         Text path, reason;
         bool isDefault = false;
         EXPECT_FALSE(PasswordSource::GetKeyFilePath(path, isDefault, reason));
@@ -285,8 +290,7 @@ TEST(PasswordSourcePathTest, TopicWithoutAUsableKeyFileIsAnError)
         EXPECT_NE(std::string::npos, reason.find("\"" + settingsFile + "\"")) << reason;
         EXPECT_NE(std::string::npos, reason.find(c.holds)) << reason;
     }
-    delete PlimoSettings::mpPlimoSettings;
-    PlimoSettings::mpPlimoSettings = nullptr;
+    ForgetSettings();
     // No key was made at the default place.
     EXPECT_FALSE(testsupport::FileExists(config.File("PlimoPdf/password.key")));
 }
@@ -295,8 +299,7 @@ TEST(PasswordSourcePathTest, MissingHomeIsNamedAsSuch)
 {
     testsupport::ScopedEnv noXdg("XDG_CONFIG_HOME", nullptr);
     testsupport::ScopedEnv noHome("HOME", nullptr);
-    delete PlimoSettings::mpPlimoSettings;
-    PlimoSettings::mpPlimoSettings = nullptr;
+    ForgetSettings();
     Text path, reason;
     bool isDefault = false;
     EXPECT_FALSE(PasswordSource::GetKeyFilePath(path, isDefault, reason));
@@ -304,6 +307,5 @@ TEST(PasswordSourcePathTest, MissingHomeIsNamedAsSuch)
     EXPECT_NE(std::string::npos, reason.find("neither XDG_CONFIG_HOME")) << reason;
     EXPECT_NE(std::string::npos, reason.find("nor HOME is set")) << reason;
     EXPECT_EQ(std::string::npos, reason.find("$HOME")) << reason;
-    delete PlimoSettings::mpPlimoSettings;
-    PlimoSettings::mpPlimoSettings = nullptr;
+    ForgetSettings();
 }
