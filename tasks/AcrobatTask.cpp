@@ -566,7 +566,7 @@ bool AcrobatTask::ProcessDocuments(const vbs::StringBase<char>& action, Property
             PlimoPdfTreeScan<PdfListBuilder> scan(list);
             scan.Scan();
         }
-        mInputs = list.GetFiles();
+        RememberInputs(list.GetFiles());
         bool ok = true;
         for (const vbs::FileString& path : list.GetFiles()) {
             vbs::FileString out(output);
@@ -577,7 +577,7 @@ bool AcrobatTask::ProcessDocuments(const vbs::StringBase<char>& action, Property
         return ok;
     }
     if (input.IsFile()) {
-        mInputs.assign(1, input);
+        RememberInputs(std::vector<vbs::FileString>(1, input));
         return ProcessDocument(action, properties, input, output);
     }
     mLog << "ERROR " << ErrorCode(kFileNotFound) << ": File not found: " << EscapeLogText(input)
@@ -639,7 +639,7 @@ bool AcrobatTask::EncryptDocument(PropertyMap& properties, const vbs::FileString
     Packager packager(document, handler);
     bool result = false;
     bool saving = false;
-    std::int64_t hostFailure = 0;
+    bool hostFailed = false;
     try {
         // A host error of one document ends only the work on it; the task
         // goes on with the next.
@@ -654,19 +654,19 @@ bool AcrobatTask::EncryptDocument(PropertyMap& properties, const vbs::FileString
         }
     } catch (const _miExceptionInfo&) {
         LogHostError(saving ? output : input);
-        hostFailure = kHostError;
+        hostFailed = true;
         result = false;
     }
     if (handler->GetLastError() != 0)
         miLastError = handler->GetLastError();
-    if (hostFailure != 0)
-        miLastError = hostFailure;
+    if (hostFailed)
+        miLastError = kHostError;
     if (result) {
         // Only a file that is written counts as done.
         mLog << "SUCCESS" << kLineEnd;
         const FilePlace saved = PlaceOf(output);
         if (saved.exists)
-            mSavedOutputs.push_back(std::make_pair(saved.device, saved.inode));
+            mSavedOutputs.insert(std::make_pair(saved.device, saved.inode));
     }
     return result;
 }
@@ -691,13 +691,11 @@ bool AcrobatTask::CheckOutput(const vbs::FileString& input, const vbs::FileStrin
         if (PasswordSource::GetKeyFilePath(keyFile, isDefault, reason) && target == PlaceOf(keyFile))
             why = "it is the password source's key file";
     }
-    for (std::size_t i = 0; !why && i < mInputs.size(); ++i)
-        if (target == PlaceOf(mInputs[i]))
-            why = "it is an input file of this task";
-    if (!why && target.exists)
-        for (const auto& saved : mSavedOutputs)
-            if (saved.first == target.device && saved.second == target.inode)
-                why = "another document of this task was saved to it";
+    const std::pair<dev_t, ino_t> file(target.device, target.inode);
+    if (!why && target.exists && mInputFiles.count(file) != 0)
+        why = "it is an input file of this task";
+    if (!why && target.exists && mSavedOutputs.count(file) != 0)
+        why = "another document of this task was saved to it";
     if (!why)
         return true;
     mLog << "ERROR " << ErrorCode(kOutputRefused) << ": Output refused: ";
@@ -707,6 +705,16 @@ bool AcrobatTask::CheckOutput(const vbs::FileString& input, const vbs::FileStrin
         mLog << EscapeLogText(output) << " (" << why << ")" << kLineEnd;
     miLastError = kOutputRefused;
     return false;
+}
+
+void AcrobatTask::RememberInputs(const std::vector<vbs::FileString>& inputs)
+{
+    mInputFiles.clear();
+    for (const vbs::FileString& input : inputs) {
+        const FilePlace place = PlaceOf(input);
+        if (place.exists)
+            mInputFiles.insert(std::make_pair(place.device, place.inode));
+    }
 }
 
 ASErrorCode AcrobatTask::LogHostError(const vbs::FileString& path)

@@ -10,6 +10,7 @@
 #include "tasks/Task.h"
 
 #include <cstdint>
+#include <set>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -43,9 +44,12 @@ public:
     ~AcrobatTask() override;
 
     // Carries out the task when the path is a regular file whose "State" is
-    // "Request"; any other file is left as it is. Every outcome goes into the
+    // "Request"; any other file is left as it is. A request first loses what
+    // an earlier run wrote (ClearEarlierResults). Every outcome goes into the
     // file. Throws only when even the error state cannot be written (the
-    // file vanished, cannot be written, or is no regular file any more).
+    // file vanished, cannot be written, or is no regular file any more), or
+    // when writing it would change lines the tool wrote: such a file is left
+    // as it is (Task::RequireFaithfulWriteBack).
     void Execute();
 
     // Throws PlimoPdfException 3509 when the request's MajorVersion and
@@ -111,6 +115,8 @@ private:
     // "Task" and "Permissions" (the latter topic when nothing else is left
     // in it), the log and every permission report topic.
     void ClearEarlierResults();
+    // Takes the files of `inputs` as the inputs of this task.
+    void RememberInputs(const std::vector<vbs::FileString>& inputs);
     // Logs "ACROBAT ERROR " + path + "(3601): " + the host's text of the
     // host error being handled, sets code 3601 and returns the host's code.
     ASErrorCode LogHostError(const vbs::FileString& path);
@@ -134,9 +140,10 @@ private:
 
     std::ostringstream mLog;
     std::int64_t miNumberOfProcessedDocuments;
-    // The inputs of this task, and the files (device, inode) it saved.
-    std::vector<vbs::FileString> mInputs;
-    std::vector<std::pair<dev_t, ino_t>> mSavedOutputs;
+    // The input files of this task and the files it saved, as (device,
+    // inode), for CheckOutput.
+    std::set<std::pair<dev_t, ino_t>> mInputFiles;
+    std::set<std::pair<dev_t, ino_t>> mSavedOutputs;
 };
 
 #endif  // TASKS_ACROBATTASK_H
