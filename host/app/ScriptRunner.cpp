@@ -6,6 +6,7 @@
 #include "host/core/Atoms.h"
 #include "host/core/HostCalls.h"
 #include "host/core/HostObjects.h"
+#include "host/pd/HostDoc.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -90,6 +91,22 @@ const std::vector<ScriptRunner::Action>& ScriptRunner::Actions()
          "the save-as method and its save dialog",
          &ScriptRunner::SaveAs},
         {"link", "PATH", 1, 1, "the active document performs a link action to the file PATH (a relative PATH is taken from the document's folder)", &ScriptRunner::Link},
+        {"answer-password", "FILE|cancel", 1, 1,
+         "the answer of the next host password dialog: the password on the first line of FILE "
+         "(never printed), or a cancel (without an answer the dialog is cancelled)",
+         &ScriptRunner::AnswerPassword},
+        {"reader-info", "", 0, 0,
+         "what a reader sees of the active document: its file, pages, encryption and the "
+         "permissions the host grants",
+         &ScriptRunner::ReaderInfo},
+        {"security-data", "", 0, 0,
+         "whether the password fields of the active document's security data hold a password "
+         "(never what they hold)",
+         &ScriptRunner::SecurityData},
+        {"permission-answers", "pending|security", 1, 1,
+         "from now on every permission request answers \"pending\", or as the document's "
+         "security says (the default)",
+         &ScriptRunner::PermissionAnswers},
         {"idle", "N", 1, 1,
          "N idle rounds; each moves the host clock on to the next time an idle procedure is "
          "due (at least one tick of 1/60 s) and runs every procedure due then",
@@ -277,13 +294,24 @@ private:
 
 void ScriptRunner::Open(const std::vector<std::string>& args)
 {
+    std::string notOpened;
     mSession.Guard([&] {
         ScopedPath path(args[0]);
         AVDocOpenParamsRec params{};
         params.size = sizeof params;
-        if (!call::AVDocOpenFromFileWithParams(path.Get(), DefaultFileSys(), nullptr, &params))
-            mOut << "not opened " << PathText(path.Get()) << "\n";
+        Views& views = mSession.GetViewer().GetViews();
+        const size_t viewsBefore = views.Count();
+        AVDoc view = call::AVDocOpenFromFileWithParams(path.Get(), DefaultFileSys(), nullptr, &params);
+        if (!view) {
+            notOpened = PathText(path.Get());
+            mOut << "not opened " << notOpened << "\n";
+        } else if (views.Count() == viewsBefore && views.Active() != view) {
+            // The open answered a view that was open already: the host shows it.
+            views.Activate(view);
+        }
     });
+    if (!notOpened.empty())
+        throw ActionFailure(notOpened + " was not opened");
 }
 
 void ScriptRunner::Close(const std::vector<std::string>&)
@@ -416,14 +444,107 @@ void ScriptRunner::Link(const std::vector<std::string>& args)
 {
     mSession.Guard([&] {
         AVDoc avDoc = ActiveDoc(mSession.GetViewer());
-        CosDoc cos = call::PDDocGetCosDoc(call::AVDocGetPDDoc(avDoc));
+        PDDoc pdDoc = call::AVDocGetPDDoc(avDoc);
+        // The action is a loose object of the document: building it changes
+        // nothing that a save would keep, so the document's flags stay.
+        const ASInt32 flags = call::PDDocGetFlags(pdDoc);
+        CosDoc cos = call::PDDocGetCosDoc(pdDoc);
         CosObj action = call::CosNewDict(cos, ASFalse, 2);
         call::CosDictPut(action, AtomFromString("S"), call::CosNewName(cos, ASFalse, AtomFromString("GoToR")));
         call::CosDictPut(action, AtomFromString("F"),
                          call::CosNewString(cos, ASFalse, args[0].data(), static_cast<ASTArraySize>(args[0].size())));
+        call::PDDocClearFlags(pdDoc, call::PDDocGetFlags(pdDoc) & ~flags);
         mOut << "link to " << args[0] << "\n" << std::flush;
         call::AVDocPerformAction(avDoc, action);
     });
+}
+
+void ScriptRunner::AnswerPassword(const std::vector<std::string>& args)
+{
+    const bool cancel = args[0] == "cancel";
+    mSession.GetViewer().GetViews().QueuePasswordAnswer(cancel ? std::string() : args[0]);
+    mOut << "next password dialog: " << (cancel ? "cancel" : "the password in " + args[0]) << "\n";
+}
+
+namespace {
+
+// What the reader-info action asks the host, in the order it prints them.
+struct PermissionLine {
+    const char* name;
+    PDPermReqObj object;
+    PDPermReqOpr operation;
+};
+
+const PermissionLine kReaderPermissions[] = {
+    {"print", PDPermReqObjDoc, PDPermReqOprPrintLow},
+    {"print-high", PDPermReqObjDoc, PDPermReqOprPrintHigh},
+    {"modify", PDPermReqObjDoc, PDPermReqOprModify},
+    {"copy", PDPermReqObjDoc, PDPermReqOprCopy},
+    {"accessibility", PDPermReqObjDoc, PDPermReqOprAccessible},
+    {"comment", PDPermReqObjAnnot, PDPermReqOprModify},
+    {"fill-in", PDPermReqObjForm, PDPermReqOprFillIn},
+    {"assemble", PDPermReqObjPage, PDPermReqOprInsert},
+    {"change-security", PDPermReqObjDoc, PDPermReqOprSecure},
+};
+
+std::string MethodText(const StdSecurityDataRec& data)
+{
+    switch (data.encryptMethod) {
+    case StdEncryptMethodRC4: return "RC4 " + std::to_string(data.keyLength * 8) + "-bit";
+    case StdEncryptMethodAESV2: return "AES-128";
+    case StdEncryptMethodAESV3: return "AES-256";
+    case StdEncryptMethodNone: return "no method";
+    default: return "method " + std::to_string(data.encryptMethod);
+    }
+}
+
+}  // namespace
+
+void ScriptRunner::ReaderInfo(const std::vector<std::string>&)
+{
+    mSession.Guard([&] {
+        PDDoc doc = call::AVDocGetPDDoc(ActiveDoc(mSession.GetViewer()));
+        mOut << "reader: " << Views::DocFile(doc) << "\n";
+        mOut << "reader: pages " << call::PDDocGetNumPages(doc) << "\n";
+        const auto* data = static_cast<const StdSecurityDataRec*>(call::PDDocGetSecurityData(doc));
+        const std::string handler = AtomText(call::PDDocGetCryptHandler(doc));
+        if (handler.empty())
+            mOut << "reader: not encrypted\n";
+        else if (!data)
+            mOut << "reader: encrypted (" << handler << ")\n";
+        else
+            mOut << "reader: encrypted (" << handler << "), revision " << data->revision << ", "
+                 << MethodText(*data) << "\n";
+        std::string granted;
+        for (const PermissionLine& p : kReaderPermissions) {
+            if (call::PDDocPermRequest(doc, p.object, p.operation, nullptr) == PDPermReqGranted)
+                granted += std::string(granted.empty() ? "" : " ") + p.name;
+        }
+        mOut << "reader: permissions " << (granted.empty() ? "none" : granted) << "\n";
+    });
+}
+
+void ScriptRunner::SecurityData(const std::vector<std::string>&)
+{
+    mSession.Guard([&] {
+        PDDoc doc = call::AVDocGetPDDoc(ActiveDoc(mSession.GetViewer()));
+        const auto* data = static_cast<const StdSecurityDataRec*>(call::PDDocGetSecurityData(doc));
+        if (!data) {
+            mOut << "security data: none\n";
+            return;
+        }
+        const auto held = [](const char* field) { return field[0] != '\0' ? "held" : "clear"; };
+        mOut << "security data: user password " << held(data->userPW) << ", owner password "
+             << held(data->ownerPW) << "\n";
+    });
+}
+
+void ScriptRunner::PermissionAnswers(const std::vector<std::string>& args)
+{
+    if (args[0] != "pending" && args[0] != "security")
+        throw ActionFailure("\"" + args[0] + "\" is neither pending nor security");
+    SetPermissionRequestsPending(args[0] == "pending");
+    mOut << "permission requests answer " << (args[0] == "pending" ? "pending" : "from the security") << "\n";
 }
 
 void ScriptRunner::Idle(const std::vector<std::string>& args)

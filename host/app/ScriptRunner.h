@@ -60,6 +60,10 @@ private:
     void Save(const std::vector<std::string>& args);
     void SaveAs(const std::vector<std::string>& args);
     void Link(const std::vector<std::string>& args);
+    void AnswerPassword(const std::vector<std::string>& args);
+    void ReaderInfo(const std::vector<std::string>& args);
+    void SecurityData(const std::vector<std::string>& args);
+    void PermissionAnswers(const std::vector<std::string>& args);
     void Idle(const std::vector<std::string>& args);
     void Batch(const std::vector<std::string>& args);
     void BatchParams(const std::vector<std::string>& args);

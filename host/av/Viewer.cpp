@@ -96,6 +96,9 @@ void Viewer::Install()
 {
     if (HostTable* table = TableRegistry::Instance().Standard(HFTId::AcroView))
         InstallViewerServices(*table);
+    // Hosts up to major version 8 keep the password that opened a document
+    // in its security data and save encrypted documents with it.
+    SetPasswordInSecurityData(mConfig.versionMajor <= 8);
     gRunning = this;
 }
 

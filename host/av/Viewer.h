@@ -38,8 +38,9 @@ public:
     Viewer& operator=(const Viewer&) = delete;
 
     // Fills the host's "AcroView" table (when the host has it) with the
-    // viewer's calls and makes this the running viewer. Call after
-    // InstallHostServices.
+    // viewer's calls, sets how documents keep their passwords for the
+    // viewer's major version (SetPasswordInSecurityData: up to 8) and makes
+    // this the running viewer. Call after InstallHostServices.
     void Install();
     // The running viewer; raises kErrAVNoViewer when there is none.
     static Viewer& Running();

@@ -8,11 +8,15 @@
 #include "host/core/HostCalls.h"
 #include "host/core/HostError.h"
 #include "host/core/HostObjects.h"
+#include "host/pd/HostDoc.h"
+
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 
 namespace acrohost {
@@ -29,13 +33,22 @@ bool SameFile(const std::string& a, const std::string& b)
     return realpath(a.c_str(), ra) && realpath(b.c_str(), rb) && std::strcmp(ra, rb) == 0;
 }
 
-// The host's own password dialog. This host asks no passwords: the dialog
-// is always cancelled, so the open fails.
+// The host's own password dialog (the authorize procedure of its open).
 ASBool HostPasswordDialog(PDDoc doc)
 {
-    Viewer::Running().Out() << "password dialog: " << Views::DocFile(doc)
-                            << " needs a password; this host asks none (cancelled)\n";
-    return ASFalse;
+    return Viewer::Running().GetViews().PasswordDialog(doc) ? ASTrue : ASFalse;
+}
+
+// The first line of a file, without its line end; false when it cannot be read.
+bool ReadPasswordLine(const std::string& file, std::string& password)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    std::getline(in, password);
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
+    return !in.bad();
 }
 
 }  // namespace
@@ -78,13 +91,26 @@ void Views::SetActive(ViewObject* view)
     mActive = view;
 }
 
+void Views::Refresh(ViewObject& view)
+{
+    if (view.doc && IsDocOpen(view.doc))
+        view.path = DocPath(view.doc);
+}
+
 bool Views::Activate(size_t n)
 {
     if (n == 0 || n > mOpen.size())
         return false;
-    SetActive(mOpen[n - 1]);
-    mOut << "active " << mActive->path << "\n";
+    Activate(Handle(*mOpen[n - 1]));
     return true;
+}
+
+void Views::Activate(AVDoc avDoc)
+{
+    ViewObject& view = View(avDoc);
+    SetActive(&view);
+    Refresh(view);
+    mOut << "active " << view.path << "\n";
 }
 
 void Views::Print(std::ostream& out)
@@ -94,6 +120,7 @@ void Views::Print(std::ostream& out)
         return;
     }
     for (size_t i = 0; i < mOpen.size(); ++i) {
+        Refresh(*mOpen[i]);
         out << "doc " << (i + 1) << " " << mOpen[i]->path << (mOpen[i] == mActive ? " active" : "") << "\n";
     }
 }
@@ -103,6 +130,7 @@ ViewObject* Views::FindOpen(const std::string& file)
     if (file.empty())
         return nullptr;
     for (ViewObject* v : mOpen) {
+        Refresh(*v);
         if (SameFile(v->path, file))
             return v;
     }
@@ -115,6 +143,8 @@ AVDoc Views::OpenView(PDDoc doc)
         Raise(kErrBadParameter, "no document");
     if (AVDoc existing = FromPDDoc(doc)) {
         SetActive(&View(existing));
+        if (DocReferences(doc) > 1)
+            CloseDocument(doc);
         return existing;
     }
     mStore.push_back(std::make_unique<ViewObject>());
@@ -197,6 +227,46 @@ void Views::DocumentGoingAway(PDDoc doc)
     if (mActive == &view)
         SetActive(mOpen.empty() ? nullptr : mOpen.back());
     mOut << "closed " << view.path << " (its document closed)\n";
+}
+
+void Views::QueuePasswordAnswer(const std::string& passwordFile)
+{
+    mPasswordAnswers.push_back(passwordFile);
+}
+
+bool Views::PasswordDialog(PDDoc doc)
+{
+    mOut << "password dialog: " << DocFile(doc) << " needs a password";
+    if (mPasswordAnswers.empty()) {
+        mOut << "; this host asks none (cancelled)\n";
+        return false;
+    }
+    const std::string file = mPasswordAnswers.front();
+    mPasswordAnswers.pop_front();
+    if (file.empty()) {
+        mOut << "; cancelled\n";
+        return false;
+    }
+    std::string password;
+    const bool read = ReadPasswordLine(file, password);
+    bool granted = false;
+    if (read) {
+        try {
+            HostFrame frame;
+            granted = call::PDDocPermRequest(doc, PDPermReqObjDoc, PDPermReqOprOpen,
+                                             const_cast<char*>(password.c_str())) == PDPermReqGranted;
+        } catch (...) {
+            OPENSSL_cleanse(&password[0], password.size());
+            throw;
+        }
+    }
+    if (!password.empty())
+        OPENSSL_cleanse(&password[0], password.size());
+    if (!read)
+        mOut << "; the password file " << file << " cannot be read (cancelled)\n";
+    else
+        mOut << "; answered from " << file << (granted ? ": the password opens it\n" : ": the password is refused\n");
+    return granted;
 }
 
 AVDoc Views::OwnOpen(ASPathName pathName, ASFileSys fileSys, ASText, AVDocOpenParams params)
@@ -304,6 +374,7 @@ void Views::PerformAction(AVDoc avDoc, PDAction action)
         mOut << "action " << subtype << ": no file\n";
         return;
     }
+    Refresh(view);
     ASPathName base = view.path.empty() ? nullptr : NewPathName(view.path);
     ASPathName target = nullptr;
     try {

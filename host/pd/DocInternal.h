@@ -96,6 +96,15 @@ void FreeSecurityRecord(StdSecurityDataRec*& record);
 void ReadSecurityState(_t_PDDoc& doc);
 // Saving (Saving.cpp).
 void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params);
+// Before a save that keeps the document's encryption: raises kErrNeedPassword
+// when the host keeps passwords in security data (SetPasswordInSecurityData)
+// and the document's holds none that opens its file. Does nothing otherwise.
+void CheckSavePassword(const _t_PDDoc& doc);
+// ReadSecurityState after a save. When the host keeps passwords in security
+// data: `reopenedWith` (the password that opened the saved file; null when
+// the encryption was kept) goes into the field of its kind, or, when null,
+// the password fields keep what they held before.
+void ReadSecurityStateAfterSave(_t_PDDoc& doc, const char* reopenedWith, bool ownerPassword);
 
 }  // namespace acrohost
 

@@ -41,6 +41,70 @@ std::map<int, std::function<void(PDDoc)>>& CloseObservers()
     return observers;
 }
 
+struct Behaviour {
+    bool passwordInSecurityData = false;
+    bool pending = false;
+};
+
+Behaviour& CurrentBehaviour()
+{
+    static Behaviour behaviour;
+    return behaviour;
+}
+
+// A password field as text: at most StdPassword_LENGTH bytes up to its zero.
+std::string FieldText(const char (&field)[StdPassword_LENGTH + 1])
+{
+    return std::string(field, ::strnlen(field, StdPassword_LENGTH));
+}
+
+// Puts a password into a field, zero-terminated (at most StdPassword_LENGTH bytes).
+void PutField(char (&field)[StdPassword_LENGTH + 1], const char* password)
+{
+    OPENSSL_cleanse(field, sizeof(field));
+    std::memcpy(field, password, ::strnlen(password, StdPassword_LENGTH));
+}
+
+// A string that wipes its bytes before it goes.
+struct WipedText {
+    std::string text;
+    WipedText() = default;
+    WipedText(const WipedText&) = delete;
+    WipedText& operator=(const WipedText&) = delete;
+    ~WipedText()
+    {
+        if (!text.empty())
+            OPENSSL_cleanse(&text[0], text.size());
+    }
+};
+
+// True when `password` opens the file at `path` (as its user or owner password).
+bool PasswordOpens(const std::string& path, const std::string& password)
+{
+    try {
+        QPDF check;
+        check.setSuppressWarnings(true);
+        check.setAttemptRecovery(true);
+        check.processFile(path.c_str(), password.c_str());
+        return true;
+    } catch (const QPDFExc& e) {
+        if (e.getErrorCode() == qpdf_e_password)
+            return false;
+        Raise(kErrBadPDF, e.what());
+    } catch (const std::exception& e) {
+        Raise(kErrBadPDF, e.what());
+    }
+}
+
+// The same file: the same device and inode.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa;
+    struct stat sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 // The key under which the locked state hides the trailer's /Encrypt, of the
 // same length so that no offset in the file moves.
 const char kLockedEncryptKey[] = "/LockEnc";
@@ -198,11 +262,19 @@ bool Unlock(_t_PDDoc& doc, const char* password)
     EnsureId(doc);
     RebindArena(doc.cos);
     ReadSecurityState(doc);
+    if (CurrentBehaviour().passwordInSecurityData && doc.securityData != nullptr && *password != '\0') {
+        if (doc.openedWith == OpenedWith::OwnerPassword)
+            PutField(doc.securityData->ownerPW, password);
+        else
+            PutField(doc.securityData->userPW, password);
+    }
     return true;
 }
 
 PDPermReqStatus PermRequest(_t_PDDoc& doc, PDPermReqObj obj, PDPermReqOpr opr, void* authData)
 {
+    if (CurrentBehaviour().pending)
+        return PDPermReqPending;
     const auto& rules = PermissionRules();
     auto object = rules.find(obj);
     if (object == rules.end())
@@ -605,6 +677,12 @@ PDDoc OpenDocument(const std::string& path, PDAuthProcEx authProc, void* clientD
     const std::string fullPath = PathText(name);
     ReleasePathName(name);
     CheckPdfFile(fullPath);
+    for (PDDoc open : LiveDocs()) {
+        if (!open->cos.locked && SameFile(open->cos.path, fullPath)) {
+            ++open->references;
+            return open;
+        }
+    }
     PDDoc doc = new _t_PDDoc();
     doc->cos.pdDoc = doc;
     LiveDocs().insert(doc);
@@ -652,6 +730,11 @@ std::string DocPath(PDDoc doc)
     return Doc(doc).cos.path;
 }
 
+int DocReferences(PDDoc doc)
+{
+    return Doc(doc).references;
+}
+
 bool IsDocLocked(PDDoc doc)
 {
     return Doc(doc).cos.locked;
@@ -674,8 +757,69 @@ size_t OpenDocumentCount()
     return LiveDocs().size();
 }
 
+void SetPasswordInSecurityData(bool keep)
+{
+    CurrentBehaviour().passwordInSecurityData = keep;
+}
+
+bool PasswordInSecurityData()
+{
+    return CurrentBehaviour().passwordInSecurityData;
+}
+
+void SetPermissionRequestsPending(bool pending)
+{
+    CurrentBehaviour().pending = pending;
+}
+
+bool PermissionRequestsPending()
+{
+    return CurrentBehaviour().pending;
+}
+
+void CheckSavePassword(const _t_PDDoc& doc)
+{
+    if (!CurrentBehaviour().passwordInSecurityData || !doc.encrypted || doc.openedWith == OpenedWith::NoPassword)
+        return;
+    WipedText password;
+    if (doc.securityData != nullptr) {
+        password.text = FieldText(doc.securityData->userPW);
+        if (password.text.empty())
+            password.text = FieldText(doc.securityData->ownerPW);
+    }
+    if (password.text.empty())
+        Raise(kErrNeedPassword, doc.cos.path + ": its security data holds no password to save it with");
+    if (!PasswordOpens(doc.cos.path, password.text))
+        Raise(kErrNeedPassword, doc.cos.path + ": the password in its security data does not open it");
+}
+
+void ReadSecurityStateAfterSave(_t_PDDoc& doc, const char* reopenedWith, bool ownerPassword)
+{
+    if (!CurrentBehaviour().passwordInSecurityData) {
+        ReadSecurityState(doc);
+        return;
+    }
+    WipedText user;
+    WipedText owner;
+    if (reopenedWith == nullptr && doc.securityData != nullptr) {
+        user.text = FieldText(doc.securityData->userPW);
+        owner.text = FieldText(doc.securityData->ownerPW);
+    }
+    ReadSecurityState(doc);
+    if (doc.securityData == nullptr)
+        return;
+    if (reopenedWith != nullptr) {
+        if (*reopenedWith != '\0')
+            PutField(ownerPassword ? doc.securityData->ownerPW : doc.securityData->userPW, reopenedWith);
+        return;
+    }
+    PutField(doc.securityData->userPW, user.text.c_str());
+    PutField(doc.securityData->ownerPW, owner.text.c_str());
+}
+
 void InstallPDModelServices(HostTable& table)
 {
+    CurrentBehaviour() = Behaviour();
     HOST_SET_ENTRY(table, PDDocOpen, &ModelDocOpen);
     HOST_SET_ENTRY(table, PDDocOpenEx, &ModelDocOpenEx);
     HOST_SET_ENTRY(table, PDDocClose, &ModelDocClose);

@@ -122,6 +122,8 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
         Raise(kErrBadSecurityData, "the new security handler has no security data");
     if (newStandard)
         CheckStandardSecurity(*doc.newSecurityData);
+    else if (!removeSecurity)
+        CheckSavePassword(doc);
 
     // The temporary file beside the target: same folder, so the rename is atomic.
     std::string temp = FolderOf(target) + "/.acrohost-save-XXXXXX";
@@ -205,9 +207,9 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
     const std::string permanentId = doc.permanentId;
     bool needsPassword = false;
     bool repaired = false;
+    const std::string& reopenPassword = !owner.text.empty() ? owner.text : user.text;
     if (newStandard) {
-        const std::string& password = !owner.text.empty() ? owner.text : user.text;
-        LoadCos(doc.cos, target, password.c_str(), false, true, needsPassword, repaired);
+        LoadCos(doc.cos, target, reopenPassword.c_str(), false, true, needsPassword, repaired);
     } else if (!key.text.empty()) {
         SecretText hex;
         hex.text = HexOf(key.text);
@@ -236,7 +238,8 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
             entry.object = QPDFObjectHandle::newNull();
     }
     RebindArena(doc.cos);
-    ReadSecurityState(doc);
+    ReadSecurityStateAfterSave(doc, newStandard ? reopenPassword.c_str() : nullptr,
+                               newStandard && doc.openedWith == OpenedWith::OwnerPassword);
     FreeSecurityRecord(doc.newSecurityData);
     doc.newCryptHandlerSet = false;
     doc.newCryptHandler = ASAtomNull;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
@@ -127,6 +128,12 @@ protected:
         PDDoc doc = testhost::Open(path);
         mOpen.push_back(doc);
         return doc;
+    }
+
+    void CloseSample(PDDoc doc)
+    {
+        mOpen.erase(std::find(mOpen.begin(), mOpen.end(), doc));
+        PDDocClose(doc);
     }
 
     // CheckForSaving, Protect and (when `target` is not empty) Save.
@@ -476,6 +483,9 @@ TEST_F(PackagerTest, ProtectingWithoutOwnerRightsIsAHostErrorOfTheSecurityStep)
     Reports first, second;
     Document plain(OpenSample("rights"));
     ASSERT_TRUE(Protect(plain, first, mWork.File("rights-protected.pdf")));
+    // Closed first: an open of a file that is open gives its open document,
+    // which the save left with owner rights.
+    CloseSample(plain.PdDoc);
     PDDoc reopened = testhost::Open(mWork.File("rights-protected.pdf"), first.user);
     mOpen.push_back(reopened);
     Document document(reopened);
