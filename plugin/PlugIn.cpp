@@ -1,5 +1,6 @@
 #include "plugin/PlugIn.h"
 
+#include "plugin/AcrobatHelper.h"
 #include "plugin/PlugInCallback.h"
 #include "plugin/PlugInImpl.h"
 #include "plugin/PwdRecreator.h"
@@ -164,8 +165,14 @@ ASAtom PlugIn::ExtensionName()
 AVDoc PlugIn::DocOpenWithParam(ASPathName path, ASFileSys fileSys, ASText tempTitle,
                                AVDocOpenParams params)
 {
-    // PDF files are opened through the plug-in's own authorize procedure
-    // here; until then every file goes to the host's own method.
+    if (AcrobatHelper::IsPdfDocument(path, fileSys)) {
+        OpenFileData data{path, fileSys};
+        if (AVDoc view = mpImpl->OpenEncrypted(data))
+            return view;
+        // The document asked that the host's password dialog is not offered.
+        if (mpImpl->GetAuthorizer().GetNoFallback())
+            return nullptr;
+    }
     return CALL_REPLACED_PROC(gAcroViewHFT, AVDocOpenFromFileWithParams, mOpenCallback)(
         path, fileSys, tempTitle, params);
 }

@@ -57,7 +57,11 @@ public:
     static ASAtom ExtensionName();
 
     // ---- Entries behind the host callbacks -----------------------------
-    // The replaced open method: the host's own method for now.
+    // The replaced open method: a file that passes the PDF test is opened
+    // through the plug-in (PlugInImpl::OpenEncrypted); when that gives no
+    // view, the host's own method runs, unless the document asked that the
+    // host's password dialog is not offered (then null). Other files go to
+    // the host's own method.
     AVDoc DocOpenWithParam(ASPathName path, ASFileSys fileSys, ASText tempTitle,
                            AVDocOpenParams params);
     // The replaced save methods: the host method's result.

@@ -1,10 +1,13 @@
 #include "plugin/PlugInCallback.h"
 
+#include "plugin/AcrobatHelper.h"
 #include "plugin/Atoms.h"
 #include "plugin/HostFrame.h"
 #include "plugin/PlugIn.h"
 #include "sdk/PIHeaders.h"
 #include "tasks/BatchCommand.h"
+
+#include <sys/stat.h>
 
 ASBool PlugInCallback::PluginExportHFTs()
 {
@@ -81,9 +84,89 @@ void PlugInCallback::IdleProc(void* clientData)
     CallInHostFrame([&] { PlugIn::msPlugIn.Idle(); });
 }
 
+namespace {
+
+// A host path name released when it goes out of scope.
+class ScopedPathName {
+public:
+    ScopedPathName(ASFileSys fileSys, ASPathName path) : mFileSys(fileSys), mPath(path) {}
+    ~ScopedPathName()
+    {
+        if (mPath)
+            ASFileSysReleasePath(mFileSys, mPath);
+    }
+    ScopedPathName(const ScopedPathName&) = delete;
+    ScopedPathName& operator=(const ScopedPathName&) = delete;
+    ASPathName Get() const { return mPath; }
+
+private:
+    ASFileSys mFileSys;
+    ASPathName mPath;
+};
+
+// A Cos document closed when it goes out of scope.
+class ScopedCosDoc {
+public:
+    explicit ScopedCosDoc(CosDoc doc) : mDoc(doc) {}
+    ~ScopedCosDoc()
+    {
+        if (mDoc)
+            CosDocClose(mDoc);
+    }
+    ScopedCosDoc(const ScopedCosDoc&) = delete;
+    ScopedCosDoc& operator=(const ScopedCosDoc&) = delete;
+    CosDoc Get() const { return mDoc; }
+
+private:
+    CosDoc mDoc;
+};
+
+// True when the path names a regular file (following symbolic links). A
+// FIFO, a device or a folder is not read as a document: reading one can
+// block the host or never end.
+bool IsRegularFile(ASPathName path)
+{
+    ASFileSys fileSys = ASGetDefaultFileSys();
+    ASPlatformPath platformPath = nullptr;
+    if (ASFileSysAcquirePlatformPath(fileSys, path, ASAtomFromString("FSRef"), &platformPath) != ASNoError ||
+        !platformPath)
+        return false;
+    const char* posix = ASPlatformPathGetPOSIXPathPtr(platformPath);
+    struct stat status;
+    const bool regular = posix && ::stat(posix, &status) == 0 && S_ISREG(status.st_mode);
+    ASFileSysReleasePlatformPath(fileSys, platformPath);
+    return regular;
+}
+
+// True when the file's catalog holds the settings dictionary.
+bool CarriesSettings(ASPathName path)
+{
+    CosDocOpenParamsRec params{};
+    params.size = sizeof(params);
+    params.openFlags = 0;
+    params.fileSys = ASGetDefaultFileSys();
+    params.pathName = path;
+    params.headerString = nullptr;
+    ScopedCosDoc cosDoc(CosDocOpenWithParams(&params));
+    const CosObj catalog = CosDocGetRoot(cosDoc.Get());
+    return AcrobatHelper::CosObjIsValid(catalog, CosDict) &&
+           AcrobatHelper::CosObjIsValid(CosDictGet(catalog, Atoms::VEXASecurity), CosDict);
+}
+
+}  // namespace
+
 void PlugInCallback::DocWillPerformAction(AVDoc avDoc, PDAction action, void* clientData)
 {
-    // Links into protected documents are opened through the plug-in here
-    // (hosts of major version 9 and later); until then the host performs
-    // every action itself.
+    if (PlugIn::msPlugIn.GetHostMajorVersion() < 9)
+        return;
+    PDFileSpec fileSpec = PDActionGetFileSpec(action);
+    PDDoc pdDoc = AVDocGetPDDoc(avDoc);
+    ASFile file = PDDocGetFile(pdDoc);
+    const ScopedPathName docPath(ASFileGetFileSys(file), ASFileAcquirePathName(file));
+    const ScopedPathName target(nullptr, PDFileSpecAcquireASPath(fileSpec, docPath.Get()));
+    if (!target.Get() || !IsRegularFile(target.Get()))
+        return;
+    // The host performs the action itself afterwards and finds the target open.
+    if (CarriesSettings(target.Get()))
+        PlugIn::msPlugIn.DocOpenWithParam(target.Get(), nullptr, nullptr, nullptr);
 }

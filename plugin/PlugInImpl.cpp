@@ -1,6 +1,7 @@
 #include "plugin/PlugInImpl.h"
 
 #include "base/ByteBuffer.h"
+#include "plugin/HostFrame.h"
 #include "plugin/PasswordSource.h"
 #include "plugin/PlimoSettings.h"
 #include "plugin/PlugIn.h"
@@ -24,6 +25,24 @@ void PlugInImpl::Stop()
     PlimoSettings::mpPlimoSettings = nullptr;
 }
 
+AVDoc PlugInImpl::OpenEncrypted(OpenFileData& data)
+{
+    return CallInHostFrame<AVDoc>(nullptr, [&]() -> AVDoc {
+        PDDoc doc = mAuthorizer.OpenEncrypted(data.path, data.fileSys);
+        if (!doc)
+            return nullptr;
+        Document& entry = mAuthorizer.GetDocumentMap()[doc];
+        if (entry.HasVexaSecurity() && PlugIn::msPlugIn.GetHostMajorVersion() == 6) {
+            if (AVDoc existing = AVDocFromPDDoc(doc)) {
+                // The view holds the document; the open's reference goes.
+                PDDocRelease(doc);
+                return existing;
+            }
+        }
+        return AVDocOpenFromPDDoc(doc, nullptr);
+    });
+}
+
 void PlugInImpl::DidOpen(PDDoc document)
 {
     mAuthorizer.DocumentOpened(document);
@@ -44,9 +63,16 @@ void PlugInImpl::SaveEncrypted()
     // Protects and saves the active document (to come).
 }
 
+bool PlugInImpl::KeepsSourcePassword(PDDoc document)
+{
+    if (PlugIn::msPlugIn.GetHostMajorVersion() > 8 || !mAuthorizer.IsOpenedWithSourcePassword(document))
+        return false;
+    return mAuthorizer.GetDocumentMap()[document].HasVexaSecurity();
+}
+
 void PlugInImpl::RestoreUserPwd(PDDoc document)
 {
-    if (PlugIn::msPlugIn.GetHostMajorVersion() > 8)
+    if (!KeepsSourcePassword(document))
         return;
     auto* data = static_cast<StdSecurityData>(PDDocGetSecurityData(document));
     SecureByteBuffer password;

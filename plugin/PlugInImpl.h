@@ -4,9 +4,16 @@
 
 #include "plugin/Authorizer.h"
 #include "sdk/ASTypes.h"
+#include "sdk/AVTypes.h"
 
 class PlimoSettings;
 class TaskExecutor;
+
+// The file to open through the plug-in.
+struct OpenFileData {
+    ASPathName path;
+    ASFileSys fileSys;  // may be null
+};
 
 // Owned by PlugIn; lives from load to process exit. Main thread only.
 class PlugInImpl {
@@ -21,6 +28,12 @@ public:
     // Called at unload: releases what the running plug-in holds.
     void Stop();
 
+    // Opens the file through the plug-in's authorize procedure (inside a
+    // host exception frame) and answers a view of it: a new view, or on host
+    // major version 6 the view that shows the document already. Null when
+    // the document was not opened or a host error came up.
+    AVDoc OpenEncrypted(OpenFileData& data);
+
     // A document the host opened.
     void DidOpen(PDDoc document);
     // A document the host closed.
@@ -30,10 +43,17 @@ public:
     // The "Save encrypted document" operation on the active document.
     void SaveEncrypted();
 
-    // Before a host save (host major version 8 or lower): writes the
+    // True when the document's passwords are restored before and cleared
+    // after each host save: host major version 8 or lower, and a document
+    // that carries the settings dictionary and was opened with its user
+    // password from the password source. Other documents (for instance one
+    // whose password a person typed) keep their security data as it is.
+    bool KeepsSourcePassword(PDDoc document);
+    // Before a host save, for a document of KeepsSourcePassword: writes the
     // document's user password from the password source into userPW of its
     // current security data and zeroes the first 32 bytes of ownerPW. Nothing
-    // changes without security data or when the source fails.
+    // changes for other documents, without security data or when the source
+    // fails.
     void RestoreUserPwd(PDDoc document);
 
     // The product settings, created (and their file read) on first use and

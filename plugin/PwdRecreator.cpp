@@ -4,13 +4,17 @@
 #include "plugin/PlugInImpl.h"
 #include "sdk/PIHeaders.h"
 
-PwdRecreator::PwdRecreator(PlugInImpl& impl, AVDoc avDoc) : mPdDoc(AVDocGetPDDoc(avDoc))
+PwdRecreator::PwdRecreator(PlugInImpl& impl, AVDoc avDoc)
+    : mPdDoc(AVDocGetPDDoc(avDoc)), mKeeps(impl.KeepsSourcePassword(mPdDoc))
 {
-    impl.RestoreUserPwd(mPdDoc);
+    if (mKeeps)
+        impl.RestoreUserPwd(mPdDoc);
 }
 
 PwdRecreator::~PwdRecreator()
 {
+    if (!mKeeps)
+        return;
     try {
         AcrobatHelper::ClearPdfPasswords(mPdDoc);
     } catch (...) {

@@ -8,10 +8,12 @@
 
 class PlugInImpl;
 
-// The constructor restores the user password of the view's document
-// (PlugInImpl::RestoreUserPwd); the destructor clears both password fields
-// again (AcrobatHelper::ClearPdfPasswords), also when an exception leaves
-// the scope. Both do nothing from host major version 9 on.
+// For a document of PlugInImpl::KeepsSourcePassword (host major versions up
+// to 8, a document that the plug-in opened with its source password), the
+// constructor restores the user password of the view's document
+// (PlugInImpl::RestoreUserPwd) and the destructor clears both password fields
+// again (AcrobatHelper::ClearPdfPasswords), also when an exception leaves the
+// scope. For other documents both do nothing.
 class PwdRecreator {
 public:
     PwdRecreator(PlugInImpl& impl, AVDoc avDoc);
@@ -23,6 +25,7 @@ public:
 
 private:
     PDDoc mPdDoc;
+    bool mKeeps;  // the document's passwords are restored and cleared
 };
 
 #endif  // PLUGIN_PWDRECREATOR_H

@@ -149,7 +149,12 @@ protected:
         }
         PDDocClose(plain);
         ASSERT_EQ(32u, mUser.size());
-        mDoc = testhost::Open(mWork.File("protected.pdf"), mUser);
+        // Opened as a reader opens it: through the plug-in's authorize
+        // procedure, with the password from the source.
+        ASPathName path = acrohost::NewPathName(mWork.File("protected.pdf"));
+        mDoc = PlugIn::msPlugIn.GetImpl().GetAuthorizer().OpenEncrypted(path, nullptr);
+        ASFileSysReleasePath(nullptr, path);
+        ASSERT_NE(nullptr, mDoc);
         AcrobatHelperClear();
         PlugIn::msPlugIn.DocDidOpen(ViewOf(mDoc), 0);
     }
@@ -255,14 +260,49 @@ TEST_F(PwdRecreatorTest, DidOpenAndDidCloseKeepTheDocumentMapInStep)
 {
     DocumentMap& map = PlugIn::msPlugIn.GetImpl().GetAuthorizer().GetDocumentMap();
     ASSERT_TRUE(map.Exists(mDoc));
-    EXPECT_EQ(4u, map[mDoc].Version);
-    map[mDoc].Version = 6;
+    EXPECT_EQ(6u, map[mDoc].Version) << "read from the settings dictionary at the open";
+    map[mDoc].Version = 5;
     PlugIn::msPlugIn.DocDidOpen(ViewOf(mDoc), 0);
-    EXPECT_EQ(6u, map[mDoc].Version);
+    EXPECT_EQ(5u, map[mDoc].Version);
     PlugIn::msPlugIn.DocDidClose(ViewOf(mDoc));
     EXPECT_FALSE(map.Exists(mDoc));
     PlugIn::msPlugIn.DocDidClose(ViewOf(mDoc));
     EXPECT_FALSE(map.Exists(mDoc));
     PlugIn::msPlugIn.DocDidOpen(ViewOf(mDoc), 0);
     EXPECT_EQ(4u, map[mDoc].Version);
+}
+
+TEST_F(PwdRecreatorTest, ADocumentWhosePasswordWasTypedKeepsItsSecurityData)
+{
+    // The same protected file opened by a person with its user password (the
+    // host's plain open): neither restored nor cleared around host saves.
+    PlugIn::msPlugIn.DocDidClose(ViewOf(mDoc));
+    PDDocClose(mDoc);
+    mDoc = testhost::Open(mWork.File("protected.pdf"), mUser);
+    PlugIn::msPlugIn.DocDidOpen(ViewOf(mDoc), 0);
+    ASSERT_NE(nullptr, Security());
+    EXPECT_FALSE(PlugIn::msPlugIn.GetImpl().GetAuthorizer().IsOpenedWithSourcePassword(mDoc));
+    StartHost(8);
+    std::strcpy(Security()->userPW, "typed");
+    for (SaveKind kind : {SaveKind::Save, SaveKind::SaveAs, SaveKind::SaveAsWithParams}) {
+        gSeen = SaveSeen();
+        EXPECT_TRUE(SaveThroughTheTable(kind, ViewOf(mDoc)));
+        EXPECT_EQ("typed", gSeen.userPW);
+        EXPECT_STREQ("typed", Security()->userPW) << "not cleared after the save";
+    }
+    PlugIn::msPlugIn.GetImpl().RestoreUserPwd(mDoc);
+    EXPECT_STREQ("typed", Security()->userPW);
+
+    // A document without the settings dictionary, with a typed password.
+    const std::string foreign = mWork.File("foreign.pdf");
+    ASSERT_EQ(0, testsupport::RunCommand({"qpdf", "--encrypt", "u", "o", "128", "--use-aes=y", "--", mWork.File("sample.pdf"),
+                                          foreign}).exitCode);
+    PDDoc other = testhost::Open(foreign, "u");
+    PlugIn::msPlugIn.DocDidOpen(ViewOf(other), 0);
+    EXPECT_FALSE(PlugIn::msPlugIn.GetImpl().KeepsSourcePassword(other));
+    gSeen = SaveSeen();
+    EXPECT_TRUE(SaveThroughTheTable(SaveKind::Save, ViewOf(other)));
+    EXPECT_EQ("", gSeen.userPW) << "no derived password written into another document";
+    PlugIn::msPlugIn.DocDidClose(ViewOf(other));
+    PDDocClose(other);
 }

@@ -1,0 +1,176 @@
+// The plug-in's open of protected documents against the stand-in host in
+// this process: the authorize procedure, the password source's user
+// password, the no-fallback flag, the bound on undecided answers, and the
+// document map after opens that the host refused.
+#include "plugin/Authorizer.h"
+
+#include "base/ByteBuffer.h"
+#include "plugin/AbstractMessageHandler.h"
+#include "plugin/Document.h"
+#include "plugin/HostFrame.h"
+#include "plugin/Packager.h"
+#include "plugin/PlimoSettings.h"
+#include "plugin/PlugIn.h"
+#include "plugin/PlugInImpl.h"
+
+#include "host/core/HostObjects.h"
+#include "host/pd/HostDoc.h"
+
+#include "AuthorizerFixture.h"
+#include "HostDocuments.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using authorizertest::AuthorizerFixture;
+using authorizertest::kKeyHex;
+using authorizertest::kOtherKeyHex;
+
+Authorizer& TheAuthorizer()
+{
+    return PlugIn::msPlugIn.GetImpl().GetAuthorizer();
+}
+
+class AuthorizerTest : public AuthorizerFixture {};
+
+TEST_F(AuthorizerTest, AFileThatNeedsNoPasswordOpensWithoutThePasswordSource)
+{
+    testsupport::RemoveTree(KeyPath());  // the source would fail if it were asked
+    bool refused = false;
+    PDDoc doc = OpenThroughPlugIn(Plain(), refused);
+    ASSERT_NE(nullptr, doc);
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(TheAuthorizer().GetDocumentMap().Exists(doc));
+    EXPECT_FALSE(TheAuthorizer().IsOpenedWithSourcePassword(doc));
+    EXPECT_FALSE(TheAuthorizer().GetNoFallback());
+    // The procedure did not run for it; the open ran Authorize itself once,
+    // which asked the host once.
+    EXPECT_EQ(1, OpenRequests());
+}
+
+TEST_F(AuthorizerTest, AProtectedFileOpensWithItsSourcePasswordWhichIsClearedAfterwards)
+{
+    for (ASInt16 major : {8, 11}) {
+        SCOPED_TRACE("host " + std::to_string(major));
+        StartHost(major);
+        bool refused = false;
+        PDDoc doc = OpenThroughPlugIn(Protected(false), refused);
+        ASSERT_NE(nullptr, doc);
+        EXPECT_TRUE(TheAuthorizer().IsOpenedWithSourcePassword(doc));
+        EXPECT_TRUE(TheAuthorizer().GetDocumentMap()[doc].HasVexaSecurity());
+        EXPECT_EQ(6u, TheAuthorizer().GetDocumentMap()[doc].Version);
+        const auto* data = static_cast<StdSecurityData>(PDDocGetSecurityData(doc));
+        ASSERT_NE(nullptr, data);
+        const char zeros[32] = {};
+        EXPECT_EQ(0, std::memcmp(zeros, data->userPW, 32));
+        EXPECT_EQ(0, std::memcmp(zeros, data->ownerPW, 32));
+        // The first request without a password, then one with it.
+        EXPECT_EQ(2, OpenRequests());
+        CloseThroughPlugIn(doc);
+        EXPECT_FALSE(TheAuthorizer().IsOpenedWithSourcePassword(doc));
+        ResetRequests();
+    }
+}
+
+TEST_F(AuthorizerTest, AnotherKeySetsTheNoFallbackFlagOfTheDocumentAndLeavesNoMapEntry)
+{
+    struct Case {
+        bool snp;
+        bool noFallback;
+    };
+    for (const Case& c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.snp ? "SNP" : "no SNP");
+        const std::string file = Protected(c.snp);
+        WriteKey(kOtherKeyHex);
+        const size_t entries = TheAuthorizer().GetDocumentMap().size();
+        bool refused = false;
+        EXPECT_EQ(nullptr, OpenThroughPlugIn(file, refused));
+        EXPECT_TRUE(refused) << "the host refused the open";
+        EXPECT_EQ(c.noFallback, TheAuthorizer().GetNoFallback());
+        EXPECT_EQ(entries, TheAuthorizer().GetDocumentMap().size()) << "the refused document's entry is gone";
+        // The next open starts with the flag cleared.
+        PDDoc plain = OpenThroughPlugIn(Plain(), refused);
+        ASSERT_NE(nullptr, plain);
+        EXPECT_FALSE(TheAuthorizer().GetNoFallback());
+        CloseThroughPlugIn(plain);
+        WriteKey(kKeyHex);
+    }
+}
+
+TEST_F(AuthorizerTest, ANewerSettingsVersionIsRefusedWithoutAskingForThePassword)
+{
+    const std::string file = WithSettingsVersion(Protected(false), 7);
+    bool refused = false;
+    EXPECT_EQ(nullptr, OpenThroughPlugIn(file, refused));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(1, OpenRequests()) << "only the request without a password";
+    EXPECT_EQ(0, PasswordRequests());
+}
+
+TEST_F(AuthorizerTest, UndecidedAnswersStopAtTheBound)
+{
+    AnswerPending(true);
+    bool refused = false;
+    EXPECT_EQ(nullptr, OpenThroughPlugIn(Protected(false), refused));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(1 + Authorizer::kMaxOpenAttempts, OpenRequests());
+    EXPECT_EQ(Authorizer::kMaxOpenAttempts, PasswordRequests());
+}
+
+TEST_F(AuthorizerTest, AnUndecidedAnswerForAnOpenFileClosesWhatTheOpenAdded)
+{
+    // Opened, then opened again while the host answers "pending": the second
+    // open gives the open document, which Authorize cannot grant; the
+    // reference that open added is dropped and the document stays open.
+    bool refused = false;
+    PDDoc doc = OpenThroughPlugIn(Protected(false), refused);
+    ASSERT_NE(nullptr, doc);
+    ASSERT_EQ(1, acrohost::DocReferences(doc));
+    AnswerPending(true);
+    EXPECT_EQ(nullptr, OpenThroughPlugIn(Protected(false), refused));
+    EXPECT_FALSE(refused);
+    ASSERT_TRUE(acrohost::IsDocOpen(doc));
+    EXPECT_EQ(1, acrohost::DocReferences(doc));
+    AnswerPending(false);
+    CloseThroughPlugIn(doc);
+}
+
+TEST_F(AuthorizerTest, ADocumentWithoutSettingsIsLeftToTheHost)
+{
+    const std::string foreign = Work("foreign.pdf");
+    ASSERT_EQ(0, testsupport::RunCommand({"qpdf", "--encrypt", "u", "o", "128", "--use-aes=y", "--", Plain(),
+                                          foreign}).exitCode);
+    const size_t entries = TheAuthorizer().GetDocumentMap().size();
+    bool refused = false;
+    EXPECT_EQ(nullptr, OpenThroughPlugIn(foreign, refused));
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(TheAuthorizer().GetNoFallback());
+    EXPECT_EQ(0, PasswordRequests());
+    EXPECT_EQ(entries, TheAuthorizer().GetDocumentMap().size());
+}
+
+TEST_F(AuthorizerTest, AnOldSettingsVersionDoesNotInheritAStaleEntry)
+{
+    // A refused document with "SNP", then a document of settings version 3
+    // (which has no "SNP" to read) with another key: whatever handle it
+    // gets, its own settings decide, and they ask for the host's dialog.
+    const std::string snp = Protected(true);
+    const std::string old = WithSettingsVersion(Protected(false, "old"), 3);
+    WriteKey(kOtherKeyHex);
+    for (int round = 0; round < 3; ++round) {
+        bool refused = false;
+        EXPECT_EQ(nullptr, OpenThroughPlugIn(snp, refused));
+        EXPECT_TRUE(TheAuthorizer().GetNoFallback());
+        EXPECT_EQ(nullptr, OpenThroughPlugIn(old, refused));
+        EXPECT_TRUE(refused);
+        EXPECT_FALSE(TheAuthorizer().GetNoFallback()) << "round " << round;
+    }
+    EXPECT_TRUE(TheAuthorizer().GetDocumentMap().empty());
+}
+
+}  // namespace
