@@ -171,8 +171,10 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
         writer.write();
         for (const auto& entry : doc.cos.indirectIds)
             renumbered[entry.first] = writer.getRenumberedObjGen(entry.first);
-        if (!newStandard && !removeSecurity && doc.encrypted)
+        if (!newStandard && !removeSecurity && doc.encrypted) {
             key.text = doc.cos.qpdf->getEncryptionKey();
+            user.text = doc.cos.qpdf->getTrimmedUserPassword();
+        }
     } catch (const std::exception& e) {
         failure = e.what();
         if (failure.empty())
@@ -211,9 +213,15 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
     if (newStandard) {
         LoadCos(doc.cos, target, reopenPassword.c_str(), false, true, needsPassword, repaired);
     } else if (!key.text.empty()) {
-        SecretText hex;
-        hex.text = HexOf(key.text);
-        LoadCos(doc.cos, target, hex.text.c_str(), true, true, needsPassword, repaired);
+        // The user password where it is known: qpdf derives the key of a
+        // kept encryption up to revision 4 from it, so a document read with
+        // the key alone would write its next save with a wrong key.
+        LoadCos(doc.cos, target, user.text.c_str(), false, true, needsPassword, repaired);
+        if (needsPassword) {
+            SecretText hex;
+            hex.text = HexOf(key.text);
+            LoadCos(doc.cos, target, hex.text.c_str(), true, true, needsPassword, repaired);
+        }
     } else {
         LoadCos(doc.cos, target, "", false, true, needsPassword, repaired);
     }

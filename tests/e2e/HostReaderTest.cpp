@@ -119,6 +119,7 @@ TEST_F(HostReaderTest, HostsUpToVersion8KeepTheOpeningPasswordAndSaveWithIt)
         const std::string shown = hostfixtures::ShowEncryption(file, "user3", exitCode);
         EXPECT_EQ(exitCode, 0) << file;
         EXPECT_THAT(shown, HasSubstr("R = 3")) << file;
+        EXPECT_EQ(RunCommand({"qpdf", "--check", "--password=user3", file}).exitCode, 0) << file;
         EXPECT_EQ(RunCommand({"qpdf", "--requires-password", file}).exitCode, 0) << file << " needs a password";
     }
 
