@@ -305,7 +305,7 @@ void ScriptRunner::Open(const std::vector<std::string>& args)
         if (!view) {
             notOpened = PathText(path.Get());
             mOut << "not opened " << notOpened << "\n";
-        } else if (views.Count() == viewsBefore && views.Active() != view) {
+        } else if (views.Count() == viewsBefore) {
             // The open answered a view that was open already: the host shows it.
             views.Activate(view);
         }

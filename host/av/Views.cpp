@@ -274,11 +274,8 @@ AVDoc Views::OwnOpen(ASPathName pathName, ASFileSys fileSys, ASText, AVDocOpenPa
     if (params && params->size < sizeof(AVDocOpenParamsRec))
         Raise(kErrAVBadRecord, "open parameters");
     const std::string file = PathText(pathName);
-    if (ViewObject* open = FindOpen(file)) {
-        SetActive(open);
-        mOut << "active " << open->path << "\n";
+    if (ViewObject* open = FindOpen(file))
         return Handle(*open);
-    }
     PDDoc doc = nullptr;
     try {
         HostFrame frame;

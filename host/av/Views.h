@@ -66,7 +66,7 @@ public:
     bool PasswordDialog(PDDoc doc);
 
     // ---- The host's own methods (bottom of their table chains).
-    // Opens the file and a view of it, or makes its open view active. A
+    // Opens the file and a view of it, or answers its open view. A
     // document that needs a password gets the host's password dialog.
     // Failures are told on `out`; the answer is then null.
     AVDoc OwnOpen(ASPathName pathName, ASFileSys fileSys, ASText tempTitle, AVDocOpenParams params);
