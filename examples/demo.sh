@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The demo: the stand-in host carries out the sample task file of examples/
-# in a copy of this folder and protects the sample PDFs.
+# in a copy of this folder and protects the sample PDFs; then a reader opens
+# one of them through the host without typing a password, and qpdf, which has
+# no password, refuses it.
 #
 #   BUILD_DIR     the build folder (default: build beside examples/)
 #   DEMO_SECONDS  how long the host may take at most (default: 60)
@@ -67,6 +69,30 @@ for pdf in "$work"/protected/*.pdf; do
     status=1
   fi
 done
+
+# The reader's side: one protected file opened through the host, whose
+# plug-in takes the user password from the key file; nobody types one.
+reader_pdf="$(ls "$work"/protected/*.pdf | head -n 1)"
+quoted="$(printf '%s' "$reader_pdf" | sed 's/[\\"]/\\&/g')"
+printf 'open "%s"\nreader-info\nclose\n' "$quoted" >"$work/reader.txt"
+echo
+echo "demo: a reader opens $reader_pdf through the host (no password typed):"
+if "$acrohost" run "$work/reader.txt" >"$work/reader.log" 2>&1 &&
+   ! grep -q '^password dialog' "$work/reader.log"; then
+  sed -n 's/^reader: /    /p' "$work/reader.log"
+else
+  echo "demo: the host did not open it without a password; its output:" >&2
+  cat "$work/reader.log" >&2
+  status=1
+fi
+echo
+echo "demo: without the key file there is no password, and qpdf refuses the same file:"
+if refusal="$(qpdf --check "$reader_pdf" 2>&1)"; then
+  echo "    qpdf --check: it opened WITHOUT a password" >&2
+  status=1
+else
+  printf '%s\n' "$refusal" | head -n 1 | sed 's/^/    qpdf --check: /'
+fi
 echo
 echo "demo: their passwords derive from the key file $XDG_CONFIG_HOME/PlimoPdf/password.key"
 echo "demo: the originals are in $work/documents/; remove $work when done"

@@ -328,4 +328,22 @@ TEST_F(ReaderRoadTest, ATypedPasswordOfAnotherDocumentSurvivesTheHostsSavesOnVer
         EXPECT_THAT(output, Not(HasSubstr("typed-user")));
 }
 
+TEST(ReaderDemoTest, TheDemoOpensAProtectedFileWithoutAPasswordAndQpdfRefusesIt)
+{
+    TempDir temp;
+    ScopedEnv tmp("TMPDIR", temp.Path().c_str());
+    ScopedEnv build("BUILD_DIR", PLIMO_BUILD_DIR);
+    const CommandResult r = RunCommand({"bash", PLIMO_DEMO_SCRIPT});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const size_t at = r.out.find("demo: a reader opens ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string reader = r.out.substr(at);
+    EXPECT_THAT(reader, HasSubstr("/protected/report1.pdf through the host (no password typed):\n"));
+    EXPECT_THAT(reader, HasSubstr("    pages 1\n    encrypted (Standard), revision 4, AES-128\n"
+                                  "    permissions print print-high copy accessibility\n"));
+    EXPECT_THAT(reader, HasSubstr("    qpdf --check: qpdf: "));
+    EXPECT_THAT(reader, HasSubstr(": invalid password\n"));
+    EXPECT_THAT(r.out + r.err, Not(HasSubstr("password dialog")));
+}
+
 }  // namespace
