@@ -6,6 +6,8 @@
 #include "plugin/PasswordSource.h"
 #include "plugin/PlugIn.h"
 #include "sdk/PIHeaders.h"
+#include "ui/DialogFactory.h"
+#include "ui/ReaderMessageDialog.h"
 
 #include <memory>
 
@@ -29,16 +31,14 @@ private:
     ASCallback mCallback;
 };
 
-// The messages to the reader; they come with the reader message dialog.
-class ReaderMessageDialog {
-public:
-    int ShowMsgOpenDoc(Document&, const vbs::StringBase<char>&) { return 0; }
-    void CreatedWithNewerVersion(Document&) {}
-};
-
-std::unique_ptr<ReaderMessageDialog> NewReaderMessage(Document&)
+// A reader message dialog for one use; null while the plug-in has no dialog
+// factory (before init and after unload), when no message can be shown.
+std::unique_ptr<ReaderMessageDialog> NewReaderMessage(Document& document)
 {
-    return nullptr;
+    const DialogFactory* factory = PlugIn::msPlugIn.GetDialogFactory();
+    if (!factory)
+        return nullptr;
+    return std::unique_ptr<ReaderMessageDialog>(factory->CreateReaderMessageDialog(document));
 }
 
 }  // namespace

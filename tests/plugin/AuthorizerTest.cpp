@@ -16,14 +16,25 @@
 #include "host/core/HostObjects.h"
 #include "host/pd/HostDoc.h"
 
+#include "host/av/Viewer.h"
+#include "ui/DialogResources.h"
+
 #include "AuthorizerFixture.h"
 #include "HostDocuments.h"
+#include "ModalDriver.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <cstring>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -171,6 +182,118 @@ TEST_F(AuthorizerTest, AnOldSettingsVersionDoesNotInheritAStaleEntry)
         EXPECT_FALSE(TheAuthorizer().GetNoFallback()) << "round " << round;
     }
     EXPECT_TRUE(TheAuthorizer().GetDocumentMap().empty());
+}
+
+// The same with the plug-in initialised as far as its dialogs: a running
+// viewer and the plug-in's dialog factory, so that the reader's messages show
+// and are answered on the active modal widget.
+class AuthorizerMessageTest : public AuthorizerFixture {
+protected:
+    void SetUp() override
+    {
+        AuthorizerFixture::SetUp();
+        RegisterDialogResources();
+        mViewer = std::make_unique<acrohost::Viewer>(acrohost::ViewerConfig(), mHostOutput);
+        mViewer->Install();
+        AVMenubar menubar = AVAppGetMenubar();
+        AVToolBar toolbar = AVAppGetToolBar();
+        PlugIn::msPlugIn.SetupMenu(menubar, toolbar);
+        ASSERT_NE(nullptr, PlugIn::msPlugIn.GetDialogFactory());
+    }
+    void TearDown() override
+    {
+        PlugIn::msPlugIn.Stop();
+        mViewer.reset();
+        AuthorizerFixture::TearDown();
+    }
+
+    // Opens the file through the plug-in and answers every message box that
+    // shows with OK; answers the messages' texts in order.
+    std::vector<std::string> OpenAndReadMessages(const std::string& file, size_t messages, bool& refused,
+                                                 PDDoc& doc)
+    {
+        std::vector<std::string> texts;
+        std::vector<std::unique_ptr<uitest::ModalAnswer>> answers;
+        std::function<void(QWidget&)> answer = [&](QWidget& dialog) {
+            texts.push_back(uitest::TextOf(dialog, "message").toStdString());
+            if (texts.size() < messages)
+                answers.push_back(std::make_unique<uitest::ModalAnswer>(answer));
+            uitest::ClickButton(dialog, QDialogButtonBox::Ok);
+        };
+        if (messages > 0)
+            answers.push_back(std::make_unique<uitest::ModalAnswer>(answer));
+        doc = OpenThroughPlugIn(file, refused);
+        return texts;
+    }
+
+    std::ostringstream mHostOutput;
+    std::unique_ptr<acrohost::Viewer> mViewer;
+};
+
+TEST_F(AuthorizerMessageTest, ARefusedKeyFileIsToldOnceWithItsReasonAndCreatesNoKey)
+{
+    struct Case {
+        const char* name;
+        std::string keyFile;       // where the product settings point
+        const char* content;       // null: no file there
+        mode_t mode;
+        const char* reason;        // in the message
+    };
+    const std::vector<Case> cases = {
+        {"missing at a configured path", mConfig.File("keys/absent.key"), nullptr, 0600, "\" does not exist."},
+        {"readable by others", mConfig.File("open.key"), kKeyHex, 0644, "\" can be read by other users"},
+        {"not a key", mConfig.File("notakey.key"), "this is no key", 0600, "\" does not hold a key"},
+    };
+    for (bool snp : {false, true}) {
+        const std::string file = Protected(snp);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (snp ? ", SNP" : ""));
+            if (c.content) {
+                testsupport::WriteFile(c.keyFile, std::string(c.content) + "\n");
+                ::chmod(c.keyFile.c_str(), c.mode);
+            }
+            testsupport::WriteFile(mConfig.File("example.vexamont.PlimoPdf.ini"),
+                                   "[PasswordSource]\nKeyFile=" + c.keyFile + "\n");
+            delete PlimoSettings::mpPlimoSettings;
+            PlimoSettings::mpPlimoSettings = nullptr;
+            const std::string before = c.content ? testsupport::ReadFile(c.keyFile) : std::string();
+            bool refused = false;
+            PDDoc doc = nullptr;
+            const std::vector<std::string> texts = OpenAndReadMessages(file, 1, refused, doc);
+            EXPECT_EQ(nullptr, doc);
+            EXPECT_TRUE(refused);
+            EXPECT_EQ(snp, TheAuthorizer().GetNoFallback());
+            ASSERT_EQ(1u, texts.size()) << "one message, one attempt";
+            EXPECT_EQ(0u, texts[0].find("The protected document cannot be opened because its password could not "
+                                        "be produced.\n\n(The key file \"" + c.keyFile + "\""))
+                << texts[0];
+            EXPECT_NE(std::string::npos, texts[0].find(c.reason)) << texts[0];
+            EXPECT_EQ(0, PasswordRequests());
+            EXPECT_EQ(c.content != nullptr, testsupport::FileExists(c.keyFile)) << "no key was created";
+            if (c.content) {
+                EXPECT_EQ(before, testsupport::ReadFile(c.keyFile));
+            }
+            EXPECT_TRUE(TheAuthorizer().GetDocumentMap().empty());
+            ResetRequests();
+        }
+    }
+}
+
+TEST_F(AuthorizerMessageTest, ANewerSettingsVersionIsToldOnceAndThePasswordNeverAsked)
+{
+    const std::string file = WithSettingsVersion(Protected(false), 7);
+    bool refused = false;
+    PDDoc doc = nullptr;
+    const std::vector<std::string> texts = OpenAndReadMessages(file, 1, refused, doc);
+    EXPECT_EQ(nullptr, doc);
+    EXPECT_TRUE(refused);
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_EQ(0u, texts[0].find("This document was encrypted with a newer version")) << texts[0];
+    EXPECT_EQ(0, PasswordRequests());
+    // The same file at version 6 opens with no message at all.
+    EXPECT_TRUE(OpenAndReadMessages(Protected(false), 0, refused, doc).empty());
+    ASSERT_NE(nullptr, doc);
+    CloseThroughPlugIn(doc);
 }
 
 }  // namespace
