@@ -2,6 +2,7 @@
 
 #include "base/Process.h"
 #include "plugin/PlugIn.h"
+#include "plugin/ScopedPathName.h"
 #include "sdk/PIHeaders.h"
 
 #include <algorithm>
@@ -25,24 +26,6 @@ constexpr std::size_t kMaxFileName = 4095;
 constexpr ASTArraySize kErrorTextBuffer = 256;
 // Leading bytes of each password field cleared.
 constexpr std::size_t kPasswordBytes = 32;
-
-// Releases a host path name when it goes out of scope.
-class AcquiredPath {
-public:
-    AcquiredPath(ASFileSys fileSys, ASPathName path) : mFileSys(fileSys), mPath(path) {}
-    ~AcquiredPath()
-    {
-        if (mPath)
-            ASFileSysReleasePath(mFileSys, mPath);
-    }
-    AcquiredPath(const AcquiredPath&) = delete;
-    AcquiredPath& operator=(const AcquiredPath&) = delete;
-    ASPathName Get() const { return mPath; }
-
-private:
-    ASFileSys mFileSys;
-    ASPathName mPath;
-};
 
 // True when the regular file at `path` holds "%PDF-" within its first
 // kHeaderWindow bytes.
@@ -133,7 +116,7 @@ vbs::FileString AcrobatHelper::GetFileNameOfASPathName(ASPathName path)
 vbs::FileString AcrobatHelper::GetFileNameOfPdDoc(PDDoc document)
 {
     ASFile file = PDDocGetFile(document);
-    AcquiredPath path(ASFileGetFileSys(file), ASFileAcquirePathName(file));
+    ScopedPathName path(ASFileGetFileSys(file), ASFileAcquirePathName(file));
     return GetFileNameOfASPathName(path.Get());
 }
 
@@ -188,7 +171,7 @@ vbs::StringBase<char> AcrobatHelper::GetAcroErrorCodeAndText(unsigned long long 
 PDDoc AcrobatHelper::OpenPdfDocument(const vbs::FileString& path)
 {
     ASFileSys fileSys = ASGetDefaultFileSys();
-    AcquiredPath pathName(fileSys, ASFileSysCreatePathName(fileSys, ASAtomFromString("Cstring"),
+    ScopedPathName pathName(fileSys, ASFileSysCreatePathName(fileSys, ASAtomFromString("Cstring"),
                                                            path.c_str(), nullptr));
     return PDDocOpen(pathName.Get(), fileSys, nullptr, ASFalse);
 }

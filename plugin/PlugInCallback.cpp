@@ -4,6 +4,7 @@
 #include "plugin/Atoms.h"
 #include "plugin/HostFrame.h"
 #include "plugin/PlugIn.h"
+#include "plugin/ScopedPathName.h"
 #include "sdk/PIHeaders.h"
 #include "tasks/BatchCommand.h"
 
@@ -85,24 +86,6 @@ void PlugInCallback::IdleProc(void* clientData)
 }
 
 namespace {
-
-// A host path name released when it goes out of scope.
-class ScopedPathName {
-public:
-    ScopedPathName(ASFileSys fileSys, ASPathName path) : mFileSys(fileSys), mPath(path) {}
-    ~ScopedPathName()
-    {
-        if (mPath)
-            ASFileSysReleasePath(mFileSys, mPath);
-    }
-    ScopedPathName(const ScopedPathName&) = delete;
-    ScopedPathName& operator=(const ScopedPathName&) = delete;
-    ASPathName Get() const { return mPath; }
-
-private:
-    ASFileSys mFileSys;
-    ASPathName mPath;
-};
 
 // A Cos document closed when it goes out of scope.
 class ScopedCosDoc {
