@@ -226,9 +226,42 @@ protected:
         return texts;
     }
 
+    // A new viewer of that major version, which the plug-in then sees.
+    void RestartViewer(ASInt16 major)
+    {
+        mViewer.reset();
+        acrohost::ViewerConfig config;
+        config.versionMajor = major;
+        mViewer = std::make_unique<acrohost::Viewer>(config, mHostOutput);
+        mViewer->Install();
+        PlugIn::msPlugIn.Start();
+    }
+
     std::ostringstream mHostOutput;
     std::unique_ptr<acrohost::Viewer> mViewer;
 };
+
+TEST_F(AuthorizerMessageTest, ASecondOpenGivesTheOpenViewAndKeepsOneReference)
+{
+    for (ASInt16 major : {6, 11}) {
+        SCOPED_TRACE("host " + std::to_string(major));
+        RestartViewer(major);
+        ASPathName path = acrohost::NewPathName(Protected(false));
+        OpenFileData data{path, nullptr};
+        AVDoc first = PlugIn::msPlugIn.GetImpl().OpenEncrypted(data);
+        ASSERT_NE(nullptr, first);
+        AVDoc second = PlugIn::msPlugIn.GetImpl().OpenEncrypted(data);
+        ASFileSysReleasePath(nullptr, path);
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(1, AVAppGetNumDocs());
+        PDDoc doc = AVDocGetPDDoc(first);
+        EXPECT_EQ(1, acrohost::DocReferences(doc)) << "the view's reference only";
+        EXPECT_TRUE(TheAuthorizer().IsOpenedWithSourcePassword(doc));
+        AVDocClose(first, ASTrue);
+        EXPECT_FALSE(acrohost::IsDocOpen(doc)) << "closing the view closes the document";
+        TheAuthorizer().DocumentClosed(doc);  // the did-close notification is not registered here
+    }
+}
 
 TEST_F(AuthorizerMessageTest, ARefusedKeyFileIsToldOnceWithItsReasonAndCreatesNoKey)
 {
