@@ -72,6 +72,11 @@ protected:
     // the system log goes to a file of the work folder.
     CommandResult Run(const std::string& script, const std::string& hostVersion = "11.0")
     {
+        return Run(script, hostVersion, {});
+    }
+    CommandResult Run(const std::string& script, const std::string& hostVersion,
+                      const std::vector<std::string>& options)
+    {
         const std::string file = mScripts.File("script.txt");
         WriteFile(file, script);
         ScopedEnv config("XDG_CONFIG_HOME", mConfig.Path().c_str());
@@ -79,8 +84,12 @@ protected:
         const std::string log = mScripts.File("syslog.txt");
         ScopedEnv capture("PLIMO_SYSLOG_CAPTURE", log.c_str());
         testsupport::ScopedCurrentFolder here(mWork.Path());
-        CommandResult r = RunCommand({"timeout", "120", PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR,
-                                      "--host-version", hostVersion, "run", file});
+        std::vector<std::string> argv{"timeout", "120", PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR,
+                                      "--host-version", hostVersion};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back("run");
+        argv.push_back(file);
+        CommandResult r = RunCommand(argv);
         mOutputs.push_back(r.out + r.err + (testsupport::FileExists(log) ? ReadFile(log) : std::string()));
         EXPECT_NE(r.exitCode, 124) << "the host did not finish";
         return r;
@@ -230,6 +239,64 @@ TEST_F(ReaderRoadTest, AnotherKeyLeavesTheOpenToTheHostUnlessTheDocumentSaysSnp)
     EXPECT_THAT(r.err, HasSubstr(":2: open: "));
     EXPECT_THAT(r.err, Not(HasSubstr(":4: ")));
     ExpectNoSecrets({"one", "two"});
+}
+
+TEST_F(ReaderRoadTest, ARefusedKeyFileIsToldByMessage1801ThenTheHostsDialogOrNothing)
+{
+    Protect({"one"});
+    Protect({"two"}, true);
+    struct Case {
+        const char* name;
+        std::string keyFile;  // what the product settings name
+        const char* content;  // null: no file
+        mode_t mode;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"missing", mConfig.File("elsewhere/absent.key"), nullptr, 0600, "does not exist."},
+        {"readable by others", mConfig.File("open.key"), kKeyHex, 0644, "can be read by other users"},
+        {"not a key", mConfig.File("bad.key"), "no key at all", 0600, "does not hold a key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.content) {
+            WriteFile(c.keyFile, std::string(c.content) + "\n");
+            ::chmod(c.keyFile.c_str(), c.mode);
+        }
+        WriteFile(mConfig.File("example.vexamont.PlimoPdf.ini"), "[PasswordSource]\nKeyFile=" + c.keyFile + "\n");
+        const CommandResult r = Run("dialog-print *\ndialog-click * ok\nopen one-p.pdf\n"
+                                    "dialog-print *\ndialog-click * ok\nopen two-p.pdf\n",
+                                    "11.0", {"--dialog-timeout", "5"});
+        EXPECT_EQ(r.exitCode, 1) << "both opens fail";
+        const std::string message = "\"The protected document cannot be opened because its password could not be "
+                                    "produced.\\n\\n(The key file \\\"" + c.keyFile + "\\\" ";
+        EXPECT_EQ(2u, Count(r.out, message)) << r.out;
+        EXPECT_EQ(2u, Count(r.out, c.reason));
+        // Without "SNP" the host's own dialog follows the message; with it, nothing.
+        EXPECT_EQ(1u, Count(r.out, "password dialog: "));
+        EXPECT_THAT(r.out, HasSubstr("password dialog: " + Work("one-p.pdf") + " needs a password"));
+        EXPECT_THAT(r.err, Not(HasSubstr("left unused")));
+        EXPECT_THAT(r.err, Not(HasSubstr("with no answer")));
+        EXPECT_EQ(c.content != nullptr, testsupport::FileExists(c.keyFile)) << "no key was created";
+        testsupport::RemoveTree(c.keyFile);
+    }
+    testsupport::RemoveTree(mConfig.File("example.vexamont.PlimoPdf.ini"));
+    ExpectNoSecrets({"one", "two"});
+}
+
+TEST_F(ReaderRoadTest, ANewerSettingsVersionIsToldOnceByMessage1805)
+{
+    Protect({"one"});
+    const std::string newer = WithSettingsVersion(Work("one-p.pdf"), 7);
+    testsupport::RemoveTree(KeyPath());  // asked, the source would fail with message 1801
+    const CommandResult r = Run("dialog-print *\ndialog-click * ok\nopen " + newer + "\n", "11.0",
+                                {"--dialog-timeout", "5"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(1u, Count(r.out, "\"This document was encrypted with a newer version of the Carobel PDF plugin!"));
+    EXPECT_EQ(0u, Count(r.out, "could not be produced"));
+    EXPECT_THAT(r.out, HasSubstr("password dialog: " + newer + " needs a password"));
+    EXPECT_THAT(r.err, Not(HasSubstr("with no answer")));
+    EXPECT_FALSE(testsupport::FileExists(KeyPath()));
 }
 
 TEST_F(ReaderRoadTest, AnOldSettingsVersionAfterARefusedSnpDocumentStillGetsTheHostsDialog)
