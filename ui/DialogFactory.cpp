@@ -3,6 +3,8 @@
 #include "plugin/AcrobatHelper.h"
 #include "ui/AboutDialogQt.h"
 #include "ui/MessageDialogQt.h"
+#include "ui/PermissionsDialogQt.h"
+#include "ui/SecurityDialogQt.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -55,6 +57,16 @@ DialogFactory::~DialogFactory()
         delete pqApp;
         pqApp = nullptr;
     }
+}
+
+SecurityDialog* DialogFactory::CreateSecurityDialog() const
+{
+    return new SecurityDialogQt();
+}
+
+PermissionsDialog* DialogFactory::CreatePermissionsDialog() const
+{
+    return new PermissionsDialogQt();
 }
 
 MessageDialog* DialogFactory::CreateMessageDialog() const

@@ -6,9 +6,11 @@
 class AboutDialog;
 class Document;
 class MessageDialog;
+class PermissionsDialog;
 class QApplication;
 class QTranslator;
 class ReaderMessageDialog;
+class SecurityDialog;
 
 // The Qt application object created by the factory, or null. Owned by the
 // factory.
@@ -39,8 +41,12 @@ public:
     // Each makes a new dialog for one use; the caller owns it and deletes it
     // through the interface. A constructor's exception passes on. Only while
     // the factory exists, on the host's main thread.
-    // (The security dialog's, the permissions dialog's and the save dialog's
-    // creation come with those dialogs.)
+    // (The save dialog's creation comes with that dialog.)
+    // The security settings dialog (SecurityDialogQt).
+    virtual SecurityDialog* CreateSecurityDialog() const;
+    // The permissions and compatibility dialog (PermissionsDialogQt); the
+    // security dialog makes its own and nothing else asks for one.
+    virtual PermissionsDialog* CreatePermissionsDialog() const;
     virtual MessageDialog* CreateMessageDialog() const;
     // The same kind of dialog as CreateMessageDialog, whatever the document.
     virtual ReaderMessageDialog* CreateReaderMessageDialog(Document& document) const;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +70,47 @@ QString TextOf(QWidget& dialog, const char* name)
         return edit->text();
     ADD_FAILURE() << "no label or line edit " << name;
     return QString();
+}
+
+void AddMissingChildFailure(const char* name)
+{
+    ADD_FAILURE() << "no widget " << name;
+}
+
+void Click(QWidget& dialog, const char* name)
+{
+    if (auto* button = ChildOf<QAbstractButton>(dialog, name))
+        button->click();
+}
+
+void Choose(QWidget& dialog, const char* name, int value)
+{
+    auto* box = ChildOf<QComboBox>(dialog, name);
+    if (!box)
+        return;
+    const int index = box->findData(QVariant(value), Qt::UserRole);
+    if (index < 0) {
+        ADD_FAILURE() << name << " has no entry of value " << value;
+        return;
+    }
+    box->setCurrentIndex(index);
+}
+
+int ChosenValue(QWidget& dialog, const char* name)
+{
+    auto* box = ChildOf<QComboBox>(dialog, name);
+    if (!box || box->currentIndex() < 0)
+        return -1;
+    return box->currentData(Qt::UserRole).toInt();
+}
+
+QStringList EntriesOf(QWidget& dialog, const char* name)
+{
+    QStringList texts;
+    if (auto* box = ChildOf<QComboBox>(dialog, name))
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+    return texts;
 }
 
 }  // namespace uitest

@@ -5,12 +5,13 @@
 
 #include <QDialogButtonBox>
 #include <QString>
+#include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class QTimer;
-class QWidget;
 
 namespace uitest {
 
@@ -41,6 +42,34 @@ void ClickButton(QWidget& dialog, QDialogButtonBox::StandardButton button);
 // The text of the dialog's child label or line edit `name`; fails the test
 // when there is none.
 QString TextOf(QWidget& dialog, const char* name);
+
+void AddMissingChildFailure(const char* name);
+
+// The dialog's child widget `name` of type T; fails the test (and answers
+// null) when there is none.
+template <typename T>
+T* ChildOf(QWidget& dialog, const char* name)
+{
+    T* child = dialog.findChild<T*>(QString::fromLatin1(name));
+    if (!child)
+        AddMissingChildFailure(name);
+    return child;
+}
+
+// Clicks the button or check box `name` as a person would: a disabled one
+// does nothing.
+void Click(QWidget& dialog, const char* name);
+
+// Chooses the entry of the combo box `name` whose value (under
+// Qt::UserRole) is `value`; fails the test when no entry holds it.
+void Choose(QWidget& dialog, const char* name, int value);
+
+// The value (under Qt::UserRole) of the chosen entry of the combo box
+// `name`; -1 when no entry is chosen.
+int ChosenValue(QWidget& dialog, const char* name);
+
+// The texts of the combo box's entries, in order.
+QStringList EntriesOf(QWidget& dialog, const char* name);
 
 }  // namespace uitest
 

@@ -1,0 +1,147 @@
+#include "ui/PermissionsDialogQt.h"
+
+#include "ui_PermissionsDialogQt.h"
+
+#include <QComboBox>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+namespace {
+
+constexpr std::uint32_t kPrintMask = 0x804;
+constexpr std::uint32_t kPrintLow = 0x4;
+constexpr std::uint32_t kChangesMask = 0x568;
+constexpr std::uint32_t kCopy = 0x10;
+constexpr std::uint32_t kAccessibility = 0x200;
+
+// The entries' values (stored under Qt::UserRole).
+enum Printing { kPrintNone = 0, kPrintLowResolution = 1, kPrintHighResolution = 2 };
+enum Changes { kChangesNone = 3, kChangesPages = 4, kChangesForms = 5, kChangesComments = 6,
+               kChangesAny = 7 };
+
+// The change bits of each changes entry, in the order in which a combination
+// of P & 0x568 is compared with them.
+struct ChangeBits {
+    int value;
+    std::uint32_t bits;
+};
+constexpr ChangeBits kChangeBits[] = {
+    {kChangesForms, 0x140}, {kChangesComments, 0x160}, {kChangesAny, 0x168}, {kChangesPages, 0x440}};
+
+// Selects the entry whose value is `value`; none when no entry holds it.
+void SelectValue(QComboBox& box, int value)
+{
+    box.setCurrentIndex(box.findData(QVariant(value), Qt::UserRole));
+}
+
+int SelectedValue(const QComboBox& box)
+{
+    return box.currentData(Qt::UserRole).toInt();
+}
+
+}  // namespace
+
+PermissionsDialogQt::PermissionsDialogQt()
+    : QDialog(nullptr), mWorkingCopy(nullptr), mpUi(new Ui_FrmPermissions)
+{
+    mpUi->setupUi(this);
+    connect(mpUi->copying, &QCheckBox::clicked, this, &PermissionsDialogQt::copying_clicked);
+
+    mpUi->compatibility->addItem(tr("Acrobat 6 or higher"), QVariant(6));
+    mpUi->compatibility->addItem(tr("Acrobat 7 or higher"), QVariant(7));
+
+    mpUi->printing->addItem(tr("None"), QVariant(int(kPrintNone)));
+    mpUi->printing->addItem(tr("Low Resolution (150 dpi)"), QVariant(int(kPrintLowResolution)));
+    mpUi->printing->addItem(tr("High Resolution"), QVariant(int(kPrintHighResolution)));
+
+    mpUi->changes->addItem(tr("None"), QVariant(int(kChangesNone)));
+    mpUi->changes->addItem(tr("Inserting, deleting, and rotating pages"), QVariant(int(kChangesPages)));
+    mpUi->changes->addItem(tr("Filling in form fields and signing existing signature fields"),
+                           QVariant(int(kChangesForms)));
+    mpUi->changes->addItem(
+        tr("Commenting, filling in form fields, and signing existing signature fields"),
+        QVariant(int(kChangesComments)));
+    mpUi->changes->addItem(tr("Any except extracting pages"), QVariant(int(kChangesAny)));
+
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+PermissionsDialogQt::~PermissionsDialogQt() = default;
+
+bool PermissionsDialogQt::Show(Document* document, bool editable)
+{
+    mWorkingCopy = *document;
+    mEditable = editable;
+
+    // A level that no entry holds (such as 5) selects no entry.
+    SelectValue(*mpUi->compatibility, static_cast<int>(mWorkingCopy.AcrobatVersion));
+
+    const std::uint32_t p = mWorkingCopy.Permissions;
+    int printing = kPrintNone;
+    if ((p & kPrintMask) == kPrintLow)
+        printing = kPrintLowResolution;
+    else if ((p & kPrintMask) == kPrintMask)
+        printing = kPrintHighResolution;
+    SelectValue(*mpUi->printing, printing);
+
+    int changes = kChangesNone;
+    for (const ChangeBits& entry : kChangeBits) {
+        if ((p & kChangesMask) == entry.bits) {
+            changes = entry.value;
+            break;
+        }
+    }
+    SelectValue(*mpUi->changes, changes);
+
+    mpUi->copying->setChecked((p & kCopy) != 0);
+    mpUi->accessibility->setChecked((p & kAccessibility) != 0);
+    copying_clicked();
+
+    return exec() == QDialog::Accepted;
+}
+
+void PermissionsDialogQt::accept()
+{
+    if (mpUi->compatibility->currentIndex() >= 0)
+        mWorkingCopy.AcrobatVersion = static_cast<std::uint32_t>(SelectedValue(*mpUi->compatibility));
+
+    std::uint32_t p = mWorkingCopy.Permissions;
+    const int printing = SelectedValue(*mpUi->printing);
+    if (printing == kPrintHighResolution) {
+        p |= kPrintMask;
+    } else {
+        p &= ~kPrintMask;
+        if (printing == kPrintLowResolution)
+            p |= kPrintLow;
+    }
+
+    p &= ~kChangesMask;
+    const int changes = SelectedValue(*mpUi->changes);
+    for (const ChangeBits& entry : kChangeBits)
+        if (changes == entry.value)
+            p |= entry.bits;
+
+    if (mpUi->copying->isChecked())
+        p |= kCopy;
+    else
+        p &= ~kCopy;
+    if (mpUi->accessibility->isChecked())
+        p |= kAccessibility;
+    else
+        p &= ~kAccessibility;
+
+    mWorkingCopy.Permissions = p;
+    QDialog::accept();
+}
+
+void PermissionsDialogQt::copying_clicked()
+{
+    if (mpUi->copying->isChecked()) {
+        mpUi->accessibility->setChecked(true);
+        mpUi->accessibility->setEnabled(false);
+    } else {
+        mpUi->accessibility->setEnabled(true);
+    }
+}
