@@ -8,13 +8,27 @@
 // style and the DejaVu Sans font; the picture, with a drawn title bar, goes
 // to OUTPUT_FOLDER/<dialog>_<language>.png. A new dialog is one more row of
 // kDialogs.
+//
+// The security dialog's passwords page is drawn once with its passwords
+// shown: they come from the password source with a test key, written for
+// this run into a temporary configuration, and from a sample document with
+// a fixed identifier, opened by the stand-in host inside this program. No
+// real key is ever read.
 #include "ui/AboutDialog.h"
 #include "ui/DialogFactory.h"
 #include "ui/DialogResources.h"
 #include "ui/MessageDialog.h"
+#include "ui/PermissionsDialog.h"
 #include "ui/ReaderMessageDialog.h"
+#include "ui/SecurityDialog.h"
 
+#include "plugin/AcrobatHelper.h"
 #include "plugin/Document.h"
+#include "plugin/HostFrame.h"
+
+#include "InProcessHost.h"
+
+#include <QAbstractButton>
 
 #include <QApplication>
 #include <QDir>
@@ -25,13 +39,19 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
+#include <QFile>
+#include <QLineEdit>
 #include <QStyleFactory>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -42,9 +62,60 @@ struct DialogPicture {
     const char* name;
     // Opens the dialog modally through the factory; returns when it closes.
     void (*open)(const DialogFactory& factory);
+    // When given: brings the open dialog into the state to draw, as a person
+    // would; false when it cannot.
+    bool (*prepare)(QWidget& dialog) = nullptr;
 };
 
 Document gDocument;
+// The sample document of the stand-in host (see SetUpSample).
+Document gSample;
+
+// The security dialog on the sample, as "Save encrypted document" shows it.
+void OpenSecurity(const DialogFactory& f)
+{
+    Document document = gSample;
+    std::unique_ptr<SecurityDialog>(f.CreateSecurityDialog())->Show(&document, true, true);
+}
+
+// The permissions dialog at a compatibility level, with printing in high
+// resolution and copying allowed.
+template <std::uint32_t level>
+void OpenPermissions(const DialogFactory& f)
+{
+    Document document;
+    document.AcrobatVersion = level;
+    document.Permissions = 0x804 | 0x10 | 0x200;
+    std::unique_ptr<PermissionsDialog>(f.CreatePermissionsDialog())->Show(&document, true);
+}
+
+bool ShowPasswordsPage(QWidget& dialog)
+{
+    auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    if (!tabs)
+        return false;
+    tabs->setCurrentIndex(1);
+    return true;
+}
+
+// The passwords page with both passwords shown (the test key's).
+bool ShowPasswords(QWidget& dialog)
+{
+    if (!ShowPasswordsPage(dialog))
+        return false;
+    for (const char* name : {"viewUser", "viewOwner"}) {
+        auto* button = dialog.findChild<QAbstractButton*>(QString::fromLatin1(name));
+        if (!button)
+            return false;
+        button->click();
+    }
+    for (const char* name : {"userPassword", "ownerPassword"}) {
+        auto* field = dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+        if (!field || field->echoMode() != QLineEdit::Normal)
+            return false;
+    }
+    return true;
+}
 
 const DialogPicture kDialogs[] = {
     {"message_encrypting",
@@ -69,7 +140,66 @@ const DialogPicture kDialogs[] = {
      [](const DialogFactory& f) {
          std::unique_ptr<AboutDialog>(f.CreateAboutDialog())->ShowAboutDialog();
      }},
+    {"security_encryption", &OpenSecurity},
+    {"security_passwords_hidden", &OpenSecurity, &ShowPasswordsPage},
+    {"security_passwords_shown", &OpenSecurity, &ShowPasswords},
+    {"permissions_level6", &OpenPermissions<6>},
+    {"permissions_level7", &OpenPermissions<7>},
+    // A level that no entry holds (a batch sequence's parameter), kept as it is.
+    {"permissions_level5", &OpenPermissions<5>},
 };
+
+// A test key, for the pictures only.
+const char kTestKey[] = "74657374206b657920666f72207069637475726573206f6e6c7921212121210a";
+
+// Writes `bytes` to `path`; false when it cannot.
+bool WriteFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+           file.setPermissions(permissions);
+}
+
+// A one-page PDF file with the identifier 00112233445566778899AABBCCDDEEFF.
+QByteArray SamplePdf()
+{
+    const char* objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+    };
+    QByteArray pdf("%PDF-1.4\n");
+    QByteArray xref("xref\n0 4\n0000000000 65535 f \n");
+    int number = 1;
+    for (const char* object : objects) {
+        xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(number++) + " 0 obj\n" + object + "\nendobj\n";
+    }
+    const QByteArray start = QByteArray::number(pdf.size());
+    pdf += xref;
+    pdf += "trailer\n<< /Size 4 /Root 1 0 R /ID [<00112233445566778899AABBCCDDEEFF> "
+           "<00112233445566778899AABBCCDDEEFF>] >>\nstartxref\n" + start + "\n%%EOF\n";
+    return pdf;
+}
+
+// The stand-in host in this program, the test key in a temporary
+// configuration (XDG_CONFIG_HOME) and the sample document in gSample.
+bool SetUpSample(const QTemporaryDir& folder)
+{
+    const QDir root(folder.path());
+    if (!root.mkpath(QStringLiteral("PlimoPdf")) ||
+        !WriteFile(root.filePath(QStringLiteral("PlimoPdf/password.key")),
+                   QByteArray(kTestKey) + "\n", QFile::ReadOwner | QFile::WriteOwner) ||
+        !WriteFile(root.filePath(QStringLiteral("sample.pdf")), SamplePdf(),
+                   QFile::ReadOwner | QFile::WriteOwner))
+        return false;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.path()));
+    if (!plugintest::SetUpInProcessHost())
+        return false;
+    const vbs::FileString path(QFile::encodeName(root.filePath(QStringLiteral("sample.pdf"))).constData());
+    gSample.PdDoc = CallInHostFrame<PDDoc>(nullptr, [&] { return AcrobatHelper::OpenPdfDocument(path); });
+    return gSample.PdDoc != nullptr;
+}
 
 struct Language {
     const char* code;    // the catalogues' suffix
@@ -114,7 +244,10 @@ bool Draw(const DialogPicture& dialog, const DialogFactory& factory, const QStri
             return;
         poll.stop();
         shown = true;
-        saved = Framed(*window).save(path, "PNG");
+        if (dialog.prepare && !dialog.prepare(*window))
+            std::fprintf(stderr, "dialog_pictures: %s cannot be prepared\n", dialog.name);
+        else
+            saved = Framed(*window).save(path, "PNG");
         window->close();
     });
     poll.start(10);
@@ -150,6 +283,11 @@ int main(int argc, char** argv)
         return 1;
     }
     RegisterDialogResources();
+    QTemporaryDir configuration;
+    if (!configuration.isValid() || !SetUpSample(configuration)) {
+        std::fprintf(stderr, "dialog_pictures: cannot set up the sample document\n");
+        return 1;
+    }
     bool ok = true;
     for (const Language& language : kLanguages) {
         QLocale::setDefault(QLocale(QString::fromLatin1(language.locale)));
