@@ -1,5 +1,6 @@
 #include "base/settings/IniFile.h"
 
+#include "base/AtomicFile.h"
 #include "base/File.h"
 #include "base/FileException.h"
 #include "base/FileString.h"
@@ -7,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <ctime>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +43,14 @@ StringBase<char> ReplacedFile(const StringBase<char>& path)
             return StringBase<char>(resolved);
     }
     return path;
+}
+
+// The bits of a new file: 0666 less the umask.
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
 }  // namespace
@@ -102,8 +110,6 @@ IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, Strin
 void WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& text)
 {
     const StringBase<char> target = ReplacedFile(path);
-    const std::size_t slash = target.rfind('/');
-    const StringBase<char> folder(slash == StringBase<char>::npos ? "." : target.substr(0, slash + 1));
     struct stat st;
     const bool exists = ::stat(target.c_str(), &st) == 0;
     // Only a regular file is replaced: renaming over a device, a pipe or a
@@ -115,63 +121,22 @@ void WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& te
     if (exists && ::access(target.c_str(), W_OK) != 0)
         ThrowIniFileError(1013, path, errno);
 
-    // A new file of our own beside the target: O_EXCL, so that nothing put
-    // there under its name (a link) is followed, and readable by us alone
-    // until it has the bits of the file it replaces.
-    StringBase<char> temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temp = target;
-        temp.append(".tmp");
-        temp.AppendNumber(static_cast<std::uint64_t>(::getpid()));
-        temp.AppendChar('-');
-        temp.AppendNumber(static_cast<std::uint64_t>(std::time(nullptr)) * 100 + attempt);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
-        if (fd < 0 && (errno != EEXIST || attempt >= 99))
-            ThrowIniFileError(1004, path, errno);
+    // A new file of our own beside the target, private until it has the
+    // bits of the file it replaces.
+    AtomicFile file;
+    int error = file.Create(target, exists ? (st.st_mode & 07777) : NewFileMode());
+    if (error != 0)
+        ThrowIniFileError(1004, path, error);
+    if (exists && ::fchown(file.Descriptor(), st.st_uid, st.st_gid) != 0) {
+        // Only a privileged process keeps the owner; any other one owns the
+        // new file, as any file it writes.
     }
-    auto fail = [&](std::int64_t code, int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        ThrowIniFileError(FileErrorCode(error, code), path, error);
-    };
-    if (exists) {
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-            // Only a privileged process keeps the owner; any other one
-            // owns the new file, as any file it writes.
-        }
-        if (::fchmod(fd, st.st_mode & 07777) != 0)
-            fail(1010, errno);
-    }
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            fail(1010, n < 0 ? errno : EIO);
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
-        fail(1010, errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
+    error = file.Write(text.data(), text.size());
+    if (error != 0)
         ThrowIniFileError(FileErrorCode(error, 1010), path, error);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        ThrowIniFileError(1010, path, error);
-    }
-    // Make the rename itself durable; a failure here loses nothing.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    error = file.Commit(true);
+    if (error != 0)
+        ThrowIniFileError(FileErrorCode(error, 1010), path, error);
 }
 
 StringBase<char> UserConfigFolder()

@@ -35,7 +35,7 @@ enum class IniFileRead {
 IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, StringBase<char>& bytes);
 
 // Replaces the file by `text` as a whole: the text goes into a new file in
-// the same folder (created exclusively, private until it has the replaced
+// the same folder (a vbs::AtomicFile, private until it has the replaced
 // file's bits), which is synced to disk and then renamed over the file
 // (the target of a symbolic link when the path is one). An existing file's
 // permission bits (and, for a privileged process, its owner) are kept; a new

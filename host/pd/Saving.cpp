@@ -4,6 +4,7 @@
 
 #include "host/core/HostError.h"
 #include "host/core/HostObjects.h"
+#include "base/AtomicFile.h"
 
 #include <qpdf/QPDFWriter.hh>
 
@@ -16,6 +17,7 @@
 #include <map>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,10 +90,10 @@ void ApplyStandardSecurity(QPDFWriter& writer, const StdSecurityDataRec& data, S
     }
 }
 
-std::string FolderOf(const std::string& path)
+// A save that succeeded in a lesser form says so on the host's terminal.
+void ReportWarning(const std::string& text)
 {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+    std::fprintf(stderr, "acrohost: warning: %s\n", text.c_str());
 }
 
 std::string HexOf(const std::string& bytes)
@@ -125,81 +127,78 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
     else if (!removeSecurity)
         CheckSavePassword(doc);
 
-    // The temporary file beside the target: same folder, so the rename is atomic.
-    std::string temp = FolderOf(target) + "/.acrohost-save-XXXXXX";
-    std::vector<char> pattern(temp.begin(), temp.end());
-    pattern.push_back('\0');
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        Raise(kErrSaveFailed, target + ": " + std::strerror(errno));
-    temp = pattern.data();
-    FILE* out = ::fdopen(fd, "wb");
-    if (out == nullptr) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        Raise(kErrSaveFailed, target + ": " + std::strerror(errno));
+    // Keep the target's mode when it exists; a new file gets the usual one.
+    struct stat info;
+    mode_t mode = 0;
+    if (::stat(target.c_str(), &info) == 0) {
+        mode = info.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
     }
 
     SecretText user;
     SecretText owner;
     SecretText key;  // the encryption key of a kept encryption
-    std::string failure;
     std::map<QPDFObjGen, QPDFObjGen> renumbered;  // object numbers in the written file
-    auto cleanUp = [&] {
-        if (out != nullptr)
-            std::fclose(out);
-        out = nullptr;
-        ::unlink(temp.c_str());
-    };
-    try {
-        QPDFWriter writer(*doc.cos.qpdf);
-        writer.setOutputFile(temp.c_str(), out, true);
-        out = nullptr;
-        if (newStandard)
-            ApplyStandardSecurity(writer, *doc.newSecurityData, user, owner);
-        else if (removeSecurity)
-            writer.setPreserveEncryption(false);
-        // An encrypted file keeps every object outside object streams, which
-        // would be encrypted as a whole: so its catalog stays readable before
-        // a password is given (the locked state of an open).
-        if (newStandard || (!removeSecurity && doc.encrypted))
-            writer.setObjectStreamMode(qpdf_o_disable);
-        if ((params.saveFlags & PDSaveLinearized) != 0)
-            writer.setLinearization(true);
-        if (params.major > 0)
-            writer.setMinimumPDFVersion(std::to_string(params.major) + "." + std::to_string(params.minor));
-        writer.write();
-        for (const auto& entry : doc.cos.indirectIds)
-            renumbered[entry.first] = writer.getRenumberedObjGen(entry.first);
-        if (!newStandard && !removeSecurity && doc.encrypted) {
-            key.text = doc.cos.qpdf->getEncryptionKey();
-            user.text = doc.cos.qpdf->getTrimmedUserPassword();
+    // One full write into a temporary file beside the target (same folder,
+    // so the commit is atomic); the failure's text, empty on success.
+    auto write = [&](vbs::AtomicFile& file, bool linearize) -> std::string {
+        int error = file.Create(target, mode);
+        if (error != 0)
+            return std::strerror(error);
+        const int fd = ::fcntl(file.Descriptor(), F_DUPFD_CLOEXEC, 0);
+        FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        if (out == nullptr) {
+            error = errno;
+            if (fd >= 0)
+                ::close(fd);
+            return std::strerror(error);
         }
-    } catch (const std::exception& e) {
-        failure = e.what();
+        try {
+            QPDFWriter writer(*doc.cos.qpdf);
+            writer.setOutputFile(target.c_str(), out, true);
+            if (newStandard)
+                ApplyStandardSecurity(writer, *doc.newSecurityData, user, owner);
+            else if (removeSecurity)
+                writer.setPreserveEncryption(false);
+            // An encrypted file keeps every object outside object streams,
+            // which would be encrypted as a whole: so its catalog stays
+            // readable before a password is given (the locked state of an open).
+            if (newStandard || (!removeSecurity && doc.encrypted))
+                writer.setObjectStreamMode(qpdf_o_disable);
+            if (linearize)
+                writer.setLinearization(true);
+            if (params.major > 0)
+                writer.setMinimumPDFVersion(std::to_string(params.major) + "." + std::to_string(params.minor));
+            writer.write();
+            renumbered.clear();
+            for (const auto& entry : doc.cos.indirectIds)
+                renumbered[entry.first] = writer.getRenumberedObjGen(entry.first);
+        } catch (const std::exception& e) {
+            file.Discard();
+            return e.what()[0] != '\0' ? std::string(e.what()) : std::string("the writer failed");
+        }
+        error = file.Commit(true);
+        return error == 0 ? std::string() : std::strerror(error);
+    };
+    vbs::AtomicFile file;
+    const bool linearize = (params.saveFlags & PDSaveLinearized) != 0;
+    std::string failure = write(file, linearize);
+    // Linearizing is an optimisation: a damaged document that qpdf can write
+    // but not linearize is saved without it.
+    if (!failure.empty() && linearize) {
+        const std::string reason = failure;
+        failure = write(file, false);
         if (failure.empty())
-            failure = "the writer failed";
-    } catch (...) {
-        cleanUp();
-        throw;
+            ReportWarning(target + ": saved without linearization: " + reason);
     }
-    if (!failure.empty()) {
-        cleanUp();
+    if (!failure.empty())
         Raise(kErrSaveFailed, target + ": " + failure);
-    }
-    // Keep the target's mode when it exists; a new file gets the usual one.
-    struct stat info;
-    if (::stat(target.c_str(), &info) == 0)
-        ::chmod(temp.c_str(), info.st_mode & 07777);
-    else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::chmod(temp.c_str(), 0666 & ~mask);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        Raise(kErrSaveFailed, target + ": " + std::strerror(error));
+    if (!newStandard && !removeSecurity && doc.encrypted) {
+        key.text = doc.cos.qpdf->getEncryptionKey();
+        user.text = doc.cos.qpdf->getTrimmedUserPassword();
     }
     if (copy)
         return;

@@ -1,0 +1,63 @@
+// Writing a file all or nothing: the bytes go into a temporary file beside
+// the target, which is synced and then put in place in one step.
+#ifndef BASE_ATOMICFILE_H
+#define BASE_ATOMICFILE_H
+
+#include <cstddef>
+#include <string>
+
+#include <sys/types.h>
+
+namespace vbs {
+
+// A file written beside `target` and committed over it (rename) or into a
+// free name (link). Where the file system allows it the temporary file has
+// no name until the commit (O_TMPFILE), so a process killed while writing
+// leaves nothing behind; otherwise, and for the instant between naming and
+// renaming, it has a name that IsTemporaryName recognises
+// ("." + target's name + ".tmp-" + 8 hex digits), and it is locked (flock)
+// while its writer lives. Every Create removes such names in its folder
+// whose writer is gone. Dropped on every way out but Commit. The methods
+// answer 0 or an errno value and never throw. No copies.
+class AtomicFile {
+public:
+    AtomicFile();
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Opens the temporary file in the folder of `target` with permission
+    // bits `mode` (the umask does not apply). A file already open is dropped.
+    int Create(const std::string& target, mode_t mode);
+    // The open temporary file's descriptor; -1 before Create and after the end.
+    int Descriptor() const { return mFd; }
+    // Writes all of `size` bytes at the current position.
+    int Write(const void* data, std::size_t size);
+    // Syncs the file and puts it at the target: `replace` renames it over
+    // whatever regular file is there; otherwise it is linked in only where
+    // no name exists (EEXIST). A claimed target (FileClaim) keeps its claim
+    // on the new file. After a failure the temporary file is gone and the
+    // target unchanged.
+    int Commit(bool replace);
+    // Forgets the temporary file; the target is unchanged.
+    void Discard();
+
+    // Whether `name` (without folder) is the name a temporary file of this
+    // type may have.
+    static bool IsTemporaryName(const std::string& name);
+    // Removes the temporary files in `folder` whose writers are gone.
+    static void RemoveStale(const std::string& folder);
+
+private:
+    int LinkTemporary(const std::string& name);
+
+    int mFd = -1;
+    bool mNamed = false;      // mTempPath exists in the folder
+    std::string mTarget;
+    std::string mFolder;
+    std::string mTempPath;
+};
+
+}  // namespace vbs
+
+#endif  // BASE_ATOMICFILE_H
