@@ -1,5 +1,6 @@
 #include "tasks/AcrobatTask.h"
 
+#include "base/AtomicFile.h"
 #include "base/ErrorLocation.h"
 #include "base/Exception.h"
 #include "base/Tokenizer.h"
@@ -138,6 +139,9 @@ constexpr char kTopicLog[] = "Log";
 constexpr char kReadPermissions[] = "ReadPermissions";
 constexpr char kPermSeparators[] = "|;:, \t";
 constexpr char kLineEnd[] = "\r\n";
+constexpr char kInterrupted[] =
+    "The task was interrupted: the host that accepted it ended before the task did. "
+    "Its log and outputs hold what was done until then.";
 
 struct PermissionToken {
     const char* name;
@@ -344,11 +348,20 @@ void AcrobatTask::Execute()
 {
     if (!IsTaskFile(mPath))
         return;
+    // A task another host works on is left alone.
+    if (!Claim())
+        return;
     try {
         PIExceptionFrame frame;
         OpenFile();
         SelectTopic(kTopicTask);
         const vbs::StringBase<char> state = ReadOptionalString("State", "State");
+        // Accepted, and no host holds it: the host that accepted it ended
+        // before the task did.
+        if (state == "Accepted") {
+            EndInterrupted();
+            return;
+        }
         if (state != "Request") {
             FlushFile();
             return;
@@ -416,6 +429,25 @@ void AcrobatTask::ClearEarlierResults()
         mCtrlFile.AddErrorContext(e, nullptr);
         throw;
     }
+}
+
+void AcrobatTask::EndInterrupted()
+{
+    // A save cut short may have left its temporary file in the output's folder.
+    SelectTopic(kTopicParameter);
+    const vbs::FileString output = ReadOptionalString("o", "o");
+    try {
+        if (!output.empty())
+            vbs::AtomicFile::RemoveStale(output.IsFolder() ? output : vbs::FileString::GetDirectory(output));
+    } catch (const vbs::Exception&) {
+        // No folder to clean: nothing was saved there.
+    }
+    SelectTopic(kTopicTask);
+    WriteString("State", "Error");
+    WriteString("Error", kInterrupted);
+    miLastError = kTaskException;
+    StoreLastError();
+    FlushFile();
 }
 
 void AcrobatTask::CheckRequestVersion()

@@ -44,12 +44,17 @@ public:
     ~AcrobatTask() override;
 
     // Carries out the task when the path is a regular file whose "State" is
-    // "Request"; any other file is left as it is. A request first loses what
-    // an earlier run wrote (ClearEarlierResults). Every outcome goes into the
+    // "Request"; any other file is left as it is. The file is claimed first
+    // (Claim) and held until the end; a file another host holds is left
+    // alone. A task found "Accepted" that no host holds was interrupted: it
+    // ends "Error" with LastError 3500 and an "Error" text that says so,
+    // with its log and outputs as they are. A request first loses what an
+    // earlier run wrote (ClearEarlierResults). Every outcome goes into the
     // file. Throws only when even the error state cannot be written (the
-    // file vanished, cannot be written, or is no regular file any more), or
-    // when writing it would change lines the tool wrote: such a file is left
-    // as it is (Task::RequireFaithfulWriteBack).
+    // file vanished, cannot be written, is no regular file any more, or its
+    // file system is full; the state on disk is then unchanged, and a later
+    // scan tries again), or when writing it would change lines the tool
+    // wrote: such a file is left as it is (Task::RequireFaithfulWriteBack).
     void Execute();
 
     // Throws PlimoPdfException 3509 when the request's MajorVersion and
@@ -121,6 +126,8 @@ private:
     // host error being handled, sets code 3601 and returns the host's code.
     ASErrorCode LogHostError(const vbs::FileString& path);
 
+    // The end of an interrupted task (see Execute).
+    void EndInterrupted();
     // The end of a task by an exception: State "Error", "Error" = text,
     // LastError = code, the log when `storeLog`, then the file is written.
     // Called while the exception is handled; when the task's changes were

@@ -5,6 +5,7 @@
 #include "base/FileException.h"
 #include "base/settings/IniText.h"
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,6 +131,19 @@ void Task::RequireFaithfulWriteBack()
                          "the task file is left as it is: writing its state would lose or change "
                          "lines of it (text before the first topic, a key given twice or without a "
                          "name, text after a topic name, or bytes that are no text)");
+}
+
+bool Task::Claim()
+{
+    const int error = mClaim.TryClaim(mPath);
+    if (error == EWOULDBLOCK)
+        return false;
+    if (error == 0)
+        return true;
+    vbs::FileException e(kNotAFile);
+    e.SetFileName(mPath);
+    e.SetSystemError(error);
+    throw e;
 }
 
 void Task::FlushFile()

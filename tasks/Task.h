@@ -2,6 +2,7 @@
 #ifndef TASKS_TASK_H
 #define TASKS_TASK_H
 
+#include "base/FileClaim.h"
 #include "base/FileString.h"
 #include "base/settings/CtrlFileType.h"
 #include "base/settings/VexaCtrlFile.h"
@@ -49,8 +50,17 @@ protected:
     void DropChanges();
     // Whether DropChanges ran: nothing written now reaches the file.
     bool ChangesDropped() const { return mChangesDropped; }
+    // Takes the file for this host until the task ends (an exclusive
+    // advisory lock, vbs::FileClaim, which follows the file through every
+    // write-back): false when another host (or another task of this host)
+    // holds it. Throws vbs::FileException 1003 for the path when the file
+    // cannot be opened to claim it.
+    bool Claim();
 
     vbs::FileString mPath;
+    // Declared before the control file, so that it is released only after
+    // the control file's last write-back.
+    vbs::FileClaim mClaim;
     vbs::CtrlFileType mFileType;
     vbs::VexaCtrlFile mCtrlFile;
     std::int64_t miLastError;

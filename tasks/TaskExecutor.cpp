@@ -1,10 +1,12 @@
 #include "tasks/TaskExecutor.h"
 
 #include "base/Exception.h"
+#include "base/FileException.h"
 #include "tasks/AcrobatTask.h"
 #include "tasks/PlimoPdfTreeScan.h"
 #include "tasks/TaskLogText.h"
 
+#include <cstring>
 #include <exception>
 
 #include <syslog.h>
@@ -54,6 +56,12 @@ void TaskExecutor::OnNextFile(const vbs::FileString& path)
     try {
         AcrobatTask task(path);
         task.Execute();
+    } catch (const vbs::FileException& e) {
+        // The system's reason too: a full disk, a missing right.
+        vbs::StringBase<char> text(e.GetText());
+        if (e.GetSystemError() != 0)
+            text += vbs::StringBase<char>(" (") + std::strerror(static_cast<int>(e.GetSystemError())) + ")";
+        LogFailure("task file", path, text.c_str());
     } catch (const vbs::Exception& e) {
         LogFailure("task file", path, e.GetText());
     } catch (const std::exception& e) {

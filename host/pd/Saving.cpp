@@ -6,6 +6,7 @@
 #include "host/core/HostObjects.h"
 #include "base/AtomicFile.h"
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <openssl/crypto.h>
@@ -90,6 +91,45 @@ void ApplyStandardSecurity(QPDFWriter& writer, const StdSecurityDataRec& data, S
     }
 }
 
+// The writer's output into an atomic file, in large pieces.
+class FilePipeline : public Pipeline {
+public:
+    explicit FilePipeline(vbs::AtomicFile& file) : Pipeline("save", nullptr), mFile(file) { mBuffer.reserve(kPiece); }
+
+    void write(unsigned char const* data, size_t len) override
+    {
+        if (mBuffer.size() + len > kPiece)
+            Flush();
+        if (len >= kPiece)
+            Put(data, len);
+        else
+            mBuffer.insert(mBuffer.end(), data, data + len);
+    }
+    void finish() override { Flush(); }
+    // The errno of the first failed write, 0 when all went to the file.
+    int Error() const { return mError; }
+
+private:
+    static constexpr size_t kPiece = 256 * 1024;
+
+    void Flush()
+    {
+        Put(mBuffer.data(), mBuffer.size());
+        mBuffer.clear();
+    }
+    // The writer finishes its pipelines where nothing may throw: the first
+    // failure is kept for Error, and nothing more is written.
+    void Put(unsigned char const* data, size_t len)
+    {
+        if (mError == 0 && len > 0)
+            mError = mFile.Write(data, len);
+    }
+
+    vbs::AtomicFile& mFile;
+    int mError = 0;
+    std::vector<unsigned char> mBuffer;
+};
+
 // A save that succeeded in a lesser form says so on the host's terminal.
 void ReportWarning(const std::string& text)
 {
@@ -148,17 +188,10 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
         int error = file.Create(target, mode);
         if (error != 0)
             return std::strerror(error);
-        const int fd = ::fcntl(file.Descriptor(), F_DUPFD_CLOEXEC, 0);
-        FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-        if (out == nullptr) {
-            error = errno;
-            if (fd >= 0)
-                ::close(fd);
-            return std::strerror(error);
-        }
         try {
+            FilePipeline out(file);
             QPDFWriter writer(*doc.cos.qpdf);
-            writer.setOutputFile(target.c_str(), out, true);
+            writer.setOutputPipeline(&out);
             if (newStandard)
                 ApplyStandardSecurity(writer, *doc.newSecurityData, user, owner);
             else if (removeSecurity)
@@ -173,6 +206,10 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
             if (params.major > 0)
                 writer.setMinimumPDFVersion(std::to_string(params.major) + "." + std::to_string(params.minor));
             writer.write();
+            if (out.Error() != 0) {
+                file.Discard();
+                return std::strerror(out.Error());
+            }
             renumbered.clear();
             for (const auto& entry : doc.cos.indirectIds)
                 renumbered[entry.first] = writer.getRenumberedObjGen(entry.first);

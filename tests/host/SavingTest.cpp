@@ -444,3 +444,55 @@ TEST_F(SavingTest, LinearizationAndTheRequestedVersionAreHonoured)
 }
 
 }  // namespace
+
+namespace {
+
+// A document without pages: qpdf writes it, but cannot linearize it.
+std::string PagelessPdf()
+{
+    const std::string objects[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"};
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < 2; ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 3\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        pdf += entry;
+    }
+    return pdf + "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+TEST_F(SavingTest, ADocumentThatCannotBeLinearizedIsSavedWithoutAndTheHostSaysSo)
+{
+    const std::string source = mDir.File("pageless.pdf");
+    testsupport::WriteFile(source, PagelessPdf());
+    const testsupport::CommandResult refused =
+        testsupport::RunCommand({"qpdf", "--linearize", source, mDir.File("by-qpdf.pdf")});
+    ASSERT_NE(0, refused.exitCode) << "the fixture must be one that qpdf cannot linearize";
+    std::remove(mDir.File("by-qpdf.pdf").c_str());
+
+    const std::string target = mDir.File("saved.pdf");
+    PDDoc doc = OpenWith(source, nullptr);
+    Protect(doc, 4, StdEncryptMethodAESV2, 0x804);
+    ::testing::internal::CaptureStderr();
+    Save(doc, target);
+    const std::string warning = ::testing::internal::GetCapturedStderr();
+    PDDocClose(doc);
+    EXPECT_NE(std::string::npos, warning.find("saved.pdf: saved without linearization")) << warning;
+    EXPECT_NE(std::string::npos, warning.find("linearization data")) << "qpdf's reason: " << warning;
+
+    const testsupport::CommandResult check =
+        testsupport::RunCommand({"qpdf", std::string("--password=") + kUser, "--check", target});
+    EXPECT_EQ(0, check.exitCode) << check.out << check.err;
+    int exitCode = 0;
+    const std::string shown = hostfixtures::ShowEncryption(target, kUser, exitCode);
+    EXPECT_NE(std::string::npos, shown.find("AESv2")) << shown;
+    EXPECT_EQ((std::vector<std::string>{"pageless.pdf", "saved.pdf"}), FolderEntries(mDir.Path()));
+}
+
+}  // namespace

@@ -1,0 +1,389 @@
+// Task files under faults and load: several hosts serving one folder, hosts
+// killed in the middle of a task, full file systems. Every output is checked
+// with qpdf under the user password derived independently (openssl,
+// testsupport) from the key file and the document's identifier.
+#include "TestSupport.h"
+#include "../base/ScopedCurrentFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::RunCommand;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+const char kKey[] = "a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f90";
+
+std::string TaskText(const std::string& input, const std::string& output)
+{
+    return "[VEXAMONT Control File]\nGuid={00000000-0000-1100-8000-0000C06B5161}\n"
+           "Description=VEXA Plimo Pdf Task File\nVersion=1.00\nEncoding=UTF-8\n\n"
+           "[Task]\nState=Request\nMajorVersion=11\nMinorVersion=15\n\n"
+           "[Parameter]\ni=" + input + "\no=" + output + "\ncomp=7\nperm=PRINT_HIGH\n";
+}
+
+// The value of the first line "key=..." of a task file; "<none>" without one.
+std::string KeyOf(const std::string& text, const std::string& key)
+{
+    const std::string start = key + "=";
+    std::size_t pos = text.compare(0, start.size(), start) == 0 ? 0 : text.find("\n" + start);
+    if (pos == std::string::npos)
+        return "<none>";
+    pos += pos == 0 ? start.size() : start.size() + 1;
+    const std::size_t end = text.find_first_of("\r\n", pos);
+    return text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+}
+
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A PDF of `pages` pages of text with an /ID of its own, written by qpdf
+// (object streams compressed, as real files are).
+void MakePdf(const std::string& path, int serial, int pages)
+{
+    std::string kids;
+    std::string objects;
+    for (int i = 0; i < pages; ++i) {
+        const int page = 4 + 2 * i;
+        kids += std::to_string(page) + " 0 R ";
+        std::string content = "BT /F1 10 Tf 72 740 Td 12 TL\n";
+        for (int line = 0; line < 50; ++line)
+            content += "(File " + std::to_string(serial) + " page " + std::to_string(i) + " line " +
+                       std::to_string(line) + " of a longer text that fills the page) '\n";
+        content += "ET";
+        objects += std::to_string(page) + " 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                   std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >> endobj\n" +
+                   std::to_string(page + 1) + " 0 obj << /Length " + std::to_string(content.size()) +
+                   " >> stream\n" + content + "\nendstream endobj\n";
+    }
+    char id[33];
+    std::snprintf(id, sizeof id, "%08x%08x%08x%08x", 0x46415554u, static_cast<unsigned>(serial),
+                  static_cast<unsigned>(serial) * 2654435761u, static_cast<unsigned>(pages));
+    const std::string raw = path + ".raw";
+    WriteFile(raw, "%PDF-1.5\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj << /Type /Pages /Kids [" +
+                       kids + "] /Count " + std::to_string(pages) +
+                       " >> endobj\n3 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> endobj\n" + objects +
+                       "trailer << /Size " + std::to_string(4 + 2 * pages) + " /Root 1 0 R /ID [<" + id + "> <" + id +
+                       ">] >>\n%%EOF\n");
+    RunCommand({"qpdf", "--object-streams=generate", "--compress-streams=y", raw, path});
+    std::remove(raw.c_str());
+}
+
+// Whether `output` is a whole protected file that opens under the user
+// password derived for `input`.
+bool IsWholeProtectedFile(const std::string& output, const std::string& input)
+{
+    const std::string password = testsupport::DerivedPassword(kKey, "user", testsupport::PdfFileId(input));
+    const testsupport::CommandResult check = RunCommand({"qpdf", "--password=" + password, "--check", output});
+    return check.exitCode == 0 && RunCommand({"qpdf", "--requires-password", output}).exitCode == 0;
+}
+
+// One acrohost process started in the background.
+class Host {
+public:
+    // `serve`: `acrohost serve FOLDER` until stopped; else `run` of a script
+    // of `idle 7`, one scan.
+    Host(const std::string& folder, const std::string& config, bool serve,
+         const std::vector<std::string>& environment = {})
+    {
+        const std::string script = config + "/one-scan.txt";
+        if (!serve)
+            WriteFile(script, "idle 7\n");
+        mPid = fork();
+        if (mPid != 0)
+            return;
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        for (const std::string& entry : environment)
+            putenv(const_cast<char*>(entry.c_str()));
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        if (serve)
+            execl(PLIMO_ACROHOST, PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "serve", folder.c_str(), "--seconds",
+                  "300", static_cast<char*>(nullptr));
+        else
+            execl(PLIMO_ACROHOST, PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "run", script.c_str(),
+                  static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ~Host() { Stop(SIGKILL); }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Sends the signal and waits; the exit status (128 + signal when killed).
+    int Stop(int signal)
+    {
+        if (mPid <= 0)
+            return mStatus;
+        kill(mPid, signal);
+        return Wait();
+    }
+    int Wait()
+    {
+        if (mPid <= 0)
+            return mStatus;
+        int status = 0;
+        waitpid(mPid, &status, 0);
+        mPid = 0;
+        mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return mStatus;
+    }
+
+private:
+    pid_t mPid = 0;
+    int mStatus = -1;
+};
+
+// Waits (up to a minute) until `done` answers true.
+template <typename Done>
+bool WaitFor(Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+class TaskFaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mWork = testsupport::RealPath(mDir.Path());
+        mkdir(mConfig.File("PlimoPdf").c_str(), 0700);
+        WriteFile(mConfig.File("PlimoPdf/password.key"), std::string(kKey) + "\n");
+        chmod(mConfig.File("PlimoPdf/password.key").c_str(), 0600);
+        mkdir(Path("in").c_str(), 0700);
+        mkdir(Path("out").c_str(), 0700);
+    }
+
+    std::string Path(const std::string& name) const { return mWork + "/" + name; }
+
+    TempDir mDir;
+    TempDir mConfig;
+    std::string mWork;
+};
+
+class SeveralHostsTest : public TaskFaultsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SeveralHostsTest, EachTaskIsCarriedOutExactlyOnce)
+{
+    const int hosts = GetParam();
+    const int tasks = 30;
+    for (int i = 0; i < tasks; ++i) {
+        const std::string n = std::to_string(100 + i);
+        MakePdf(Path("in/doc" + n + ".pdf"), i, 2);
+        WriteFile(Path("Task" + n + ".vbc"), TaskText(Path("in/doc" + n + ".pdf"), Path("out/doc" + n + ".pdf")));
+    }
+    // Every save puts its file in place with one rename: count them.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, Path("out").c_str(), IN_MOVED_TO | IN_CREATE), 0);
+    std::map<std::string, int> placed;
+    auto drain = [&] {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char* p = buffer; p < buffer + n;) {
+                const inotify_event* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->len > 0 && event->name[0] != '.')
+                    ++placed[event->name];
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+    };
+
+    std::vector<std::unique_ptr<Host>> running;
+    for (int h = 0; h < hosts; ++h)
+        running.push_back(std::make_unique<Host>(mWork, mConfig.Path(), true));
+    auto allEnded = [&] {
+        drain();
+        for (int i = 0; i < tasks; ++i) {
+            const std::string state = KeyOf(ReadFile(Path("Task" + std::to_string(100 + i) + ".vbc")), "State");
+            if (state != "Finished" && state != "Error")
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(WaitFor(allEnded));
+    for (auto& host : running)
+        EXPECT_EQ(0, host->Stop(SIGTERM));
+    drain();
+    close(watch);
+
+    for (int i = 0; i < tasks; ++i) {
+        const std::string n = std::to_string(100 + i);
+        const std::string text = ReadFile(Path("Task" + n + ".vbc"));
+        EXPECT_EQ("Finished", KeyOf(text, "State")) << text;
+        EXPECT_EQ("1", KeyOf(text, "NumberOfProcessedDocuments")) << text;
+        EXPECT_EQ(1, placed["doc" + n + ".pdf"]) << "doc" << n << ".pdf was written that many times";
+        EXPECT_TRUE(IsWholeProtectedFile(Path("out/doc" + n + ".pdf"), Path("in/doc" + n + ".pdf"))) << n;
+    }
+    EXPECT_EQ(static_cast<std::size_t>(tasks), Names(Path("out")).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, SeveralHostsTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+TEST_F(TaskFaultsTest, AHostKilledDuringATaskLeavesItToTheNextHostAsInterrupted)
+{
+    const int documents = 40;
+    for (int i = 0; i < documents; ++i)
+        MakePdf(Path("in/doc" + std::to_string(100 + i) + ".pdf"), i, 8);
+    std::random_device seed;
+    std::mt19937 random(seed());
+    const std::string text = TaskText(Path("in/*.pdf"), Path("out"));
+    for (int round = 0; round < 4; ++round) {
+        testsupport::RemoveTree(Path("out"));
+        mkdir(Path("out").c_str(), 0700);
+        WriteFile(Path("Task1.vbc"), text);
+        const int delay = std::uniform_int_distribution<int>(0, 700)(random);
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed " + std::to_string(delay) + " ms after Accepted");
+        {
+            Host host(mWork, mConfig.Path(), true);
+            ASSERT_TRUE(WaitFor([&] { return KeyOf(ReadFile(Path("Task1.vbc")), "State") != "Request"; }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            host.Stop(SIGKILL);
+        }
+        const std::string before = ReadFile(Path("Task1.vbc"));
+        if (KeyOf(before, "State") != "Accepted")
+            continue;  // the task ended before the kill
+        Host next(mWork, mConfig.Path(), false);
+        EXPECT_EQ(0, next.Wait());
+        const std::string after = ReadFile(Path("Task1.vbc"));
+        EXPECT_EQ("Error", KeyOf(after, "State")) << after;
+        EXPECT_EQ("3500", KeyOf(after, "LastError")) << after;
+        EXPECT_NE(std::string::npos, KeyOf(after, "Error").find("interrupted")) << after;
+        for (const std::string& name : Names(Path("out")))
+            EXPECT_TRUE(IsWholeProtectedFile(Path("out/" + name), Path("in/" + name))) << name << " is partial";
+        EXPECT_EQ((std::vector<std::string>{"Task1.vbc", "in", "out"}), Names(mWork)) << "no temporary file";
+        // A third host leaves the ended task as it is.
+        Host third(mWork, mConfig.Path(), false);
+        EXPECT_EQ(0, third.Wait());
+        EXPECT_EQ(after, ReadFile(Path("Task1.vbc")));
+    }
+}
+
+// A small file system of its own (tmpfs), unmounted at the end; the test is
+// skipped where this process may not mount.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::string& where) : mWhere(where)
+    {
+        mkdir(mWhere.c_str(), 0700);
+        mMounted = mount("tmpfs", mWhere.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0700") == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (mMounted)
+            umount2(mWhere.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mMounted; }
+    // Fills it up but `room` bytes (or less).
+    void Fill(std::size_t room)
+    {
+        const std::string filler = mWhere + "/filler";
+        const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::string block(4096, 'x');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        close(fd);
+        truncate(filler.c_str(), std::max<off_t>(0, FileSize(filler) - static_cast<off_t>(room)));
+    }
+    void Empty() { std::remove((mWhere + "/filler").c_str()); }
+
+    static off_t FileSize(const std::string& path)
+    {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+    }
+
+private:
+    std::string mWhere;
+    bool mMounted = false;
+};
+
+TEST_F(TaskFaultsTest, AFullOutputFileSystemLeavesNoPartialFileAndSaysWhy)
+{
+    SmallFileSystem small(Path("out-small"));
+    if (!small.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    MakePdf(Path("in/big.pdf"), 1, 60);
+    ASSERT_GT(SmallFileSystem::FileSize(Path("in/big.pdf")), 12 * 1024);
+    small.Fill(0);
+    WriteFile(Path("Task1.vbc"), TaskText(Path("in/big.pdf"), Path("out-small/big.pdf")));
+    Host host(mWork, mConfig.Path(), false);
+    EXPECT_EQ(0, host.Wait());
+    const std::string text = ReadFile(Path("Task1.vbc"));
+    EXPECT_EQ("Error", KeyOf(text, "State")) << text;
+    EXPECT_EQ((std::vector<std::string>{"filler"}), Names(Path("out-small"))) << "no partial or temporary file";
+}
+
+TEST_F(TaskFaultsTest, ATaskFolderWithoutRoomKeepsTheRequestUntilThereIsRoom)
+{
+    SmallFileSystem small(Path("tasks"));
+    if (!small.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    MakePdf(Path("in/doc.pdf"), 2, 2);
+    const std::string task = Path("tasks/Task1.vbc");
+    const std::string request = TaskText(Path("in/doc.pdf"), Path("out/doc.pdf"));
+    WriteFile(task, request);
+    small.Fill(0);
+    const std::string syslog = Path("syslog.txt");
+    const std::vector<std::string> environment = {"LD_PRELOAD=" PLIMO_SYSLOG_CAPTURE_LIBRARY,
+                                                  "PLIMO_SYSLOG_CAPTURE=" + syslog};
+    {
+        Host host(Path("tasks"), mConfig.Path(), false, environment);
+        EXPECT_EQ(0, host.Wait());
+    }
+    EXPECT_EQ(request, ReadFile(task)) << "the request stays as it was";
+    EXPECT_NE(std::string::npos, ReadFile(syslog).find("Task1.vbc")) << ReadFile(syslog);
+    EXPECT_NE(std::string::npos, ReadFile(syslog).find("No space left on device")) << ReadFile(syslog);
+    EXPECT_EQ((std::vector<std::string>{"Task1.vbc", "filler"}), Names(Path("tasks"))) << "no temporary file";
+    EXPECT_EQ(std::vector<std::string>{}, Names(Path("out")));
+
+    small.Empty();
+    Host later(Path("tasks"), mConfig.Path(), false);
+    EXPECT_EQ(0, later.Wait());
+    const std::string text = ReadFile(task);
+    EXPECT_EQ("Finished", KeyOf(text, "State")) << text;
+    EXPECT_TRUE(IsWholeProtectedFile(Path("out/doc.pdf"), Path("in/doc.pdf")));
+}
+
+}  // namespace
