@@ -120,12 +120,12 @@ int AtomicFile::LinkTemporary(const std::string& name)
     return ::linkat(mFd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : error;
 }
 
-int AtomicFile::Commit(bool replace)
+int AtomicFile::Commit(bool replace, bool durable)
 {
     if (mFd < 0)
         return EBADF;
     int error = 0;
-    if (::fdatasync(mFd) != 0 && errno != EINVAL && errno != EROFS)
+    if (durable && ::fdatasync(mFd) != 0 && errno != EINVAL && errno != EROFS)
         error = errno;
     if (error == 0 && !replace) {
         if (mNamed) {
@@ -166,6 +166,8 @@ int AtomicFile::Commit(bool replace)
         return error;
     }
     Discard();
+    if (!durable)
+        return 0;
     // Make the new name durable; a failure here loses nothing.
     const int dir = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

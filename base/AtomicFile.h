@@ -33,12 +33,14 @@ public:
     int Descriptor() const { return mFd; }
     // Writes all of `size` bytes at the current position.
     int Write(const void* data, std::size_t size);
-    // Syncs the file and puts it at the target: `replace` renames it over
-    // whatever regular file is there; otherwise it is linked in only where
-    // no name exists (EEXIST). A claimed target (FileClaim) keeps its claim
-    // on the new file. After a failure the temporary file is gone and the
-    // target unchanged.
-    int Commit(bool replace);
+    // Puts the file at the target: `replace` renames it over whatever
+    // regular file is there; otherwise it is linked in only where no name
+    // exists (EEXIST). With `durable` the file's data and then its new name
+    // are synced to disk, so that a power loss, not only the end of the
+    // process, finds the old file or the whole new one. A claimed target
+    // (FileClaim) keeps its claim on the new file. After a failure the
+    // temporary file is gone and the target unchanged.
+    int Commit(bool replace, bool durable = true);
     // Forgets the temporary file; the target is unchanged.
     void Discard();
 

@@ -1,34 +1,85 @@
-// Protecting many PDFs: one task file carried out by the plug-in in one
-// acrohost process, against the qpdf command-line tool run once per file
-// (AES-128 both). Prints both times and their ratio.
+// Protecting PDFs through one task file, against qpdf doing the same work.
 //
-// Run: build/bench/bin/task_bench [FILES [PAGES]]   (default 200 files of 4 pages)
+// For each size class of generated, real-world-like documents (text pages in
+// an embedded TrueType font, vector drawings, photographs, object streams)
+// three runs protect the same copies with R4 AES-128 and linearize them:
+//   - the floor: qpdf's library in one process (open, encrypt, linearize,
+//     write), the least the task road can cost;
+//   - the task: one task file carried out by the plug-in in one acrohost
+//     process;
+//   - the command loop: the qpdf command run once a file.
+// It prints the times, the ratios task/floor and task/command loop, and the
+// peak memory (maximum resident set) of the task against the floor's.
+//
+// Run: build/bench/bin/task_bench [SCALE]   (SCALE multiplies the file counts; default 1)
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// Runs the program (searched on PATH) in `folder` (empty: here) with its
-// output discarded; its exit status, or -1.
-int Run(const std::vector<std::string>& argv, const std::string& folder = std::string())
+const char kFontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct SizeClass {
+    const char* name;
+    int files;
+    int pages;
+    int images;       // photographs of the document
+    int imageWidth;   // pixels; height is 3/4 of it
+    bool embedFont;
+};
+
+// The outcome of one child process.
+struct RunResult {
+    int status = -1;
+    double seconds = 0;
+    long peakKb = 0;  // maximum resident set size
+};
+
+double Seconds(std::chrono::steady_clock::time_point since)
 {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+RunResult Finish(pid_t pid, std::chrono::steady_clock::time_point start)
+{
+    RunResult result;
+    int status = 0;
+    struct rusage usage {};
+    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.peakKb = usage.ru_maxrss;
+    }
+    result.seconds = Seconds(start);
+    return result;
+}
+
+// Runs the program (searched on PATH) in `folder` with its output discarded.
+RunResult Run(const std::vector<std::string>& argv, const std::string& folder = std::string())
+{
+    const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
     if (pid == 0) {
         if (!folder.empty() && ::chdir(folder.c_str()) != 0)
             ::_exit(127);
-        std::FILE* null = std::fopen("/dev/null", "w");
-        if (null) {
+        if (std::FILE* null = std::fopen("/dev/null", "w")) {
             ::dup2(::fileno(null), 1);
             ::dup2(::fileno(null), 2);
         }
@@ -39,10 +90,7 @@ int Run(const std::vector<std::string>& argv, const std::string& folder = std::s
         ::execvp(args[0], args.data());
         ::_exit(127);
     }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return Finish(pid, start);
 }
 
 void WriteText(const std::string& path, const std::string& text)
@@ -59,64 +107,262 @@ std::string ReadText(const std::string& path)
     return text.str();
 }
 
-// A PDF of `pages` pages of text, with a cross-reference table and an /ID of
-// its own (made from `serial`).
-std::string MakePdf(int serial, int pages)
+std::vector<std::string> PdfNames(const std::string& folder)
 {
-    std::vector<std::string> objects;
-    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-    std::string kids;
-    for (int i = 0; i < pages; ++i)
-        kids += std::to_string(4 + 2 * i) + " 0 R ";
-    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    for (int i = 0; i < pages; ++i) {
-        std::string content = "BT /F1 11 Tf 72 740 Td 14 TL\n";
-        for (int line = 0; line < 40; ++line)
-            content += "(Document " + std::to_string(serial) + ", page " + std::to_string(i + 1) + ", line " +
-                       std::to_string(line + 1) + ": sample text for the benchmark) '\n";
-        content += "ET";
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                          std::to_string(5 + 2 * i) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
-        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                          "\nendstream");
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pdf") == 0)
+                names.push_back(name);
+        }
+        ::closedir(dir);
     }
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    char entry[32];
-    for (std::size_t offset : offsets) {
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    char id[40];
-    std::snprintf(id, sizeof id, "%08X%08X%08X%08X", 0x504C494Du, static_cast<unsigned>(serial),
-                  static_cast<unsigned>(serial * 2654435761u), 0x42454E43u);
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R /ID [<" + id + "> <" + id +
-           ">] >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return names;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since)
+// ---- Generated documents ------------------------------------------------
+
+// A photograph-like picture: smooth shapes with grain, RGB 8 bits.
+std::string Photograph(int width, int height, int seed)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    std::string pixels(static_cast<size_t>(width) * height * 3, '\0');
+    unsigned noise = 2463534242u + static_cast<unsigned>(seed);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            const double u = x / static_cast<double>(width);
+            const double v = y / static_cast<double>(height);
+            const double sky = 0.5 + 0.5 * std::sin(6.0 * u + seed) * std::cos(4.0 * v);
+            const int grain = static_cast<int>(noise % 6) - 3;
+            unsigned char* p = reinterpret_cast<unsigned char*>(&pixels[(static_cast<size_t>(y) * width + x) * 3]);
+            const int r = static_cast<int>(200 * sky) + grain;
+            const int g = static_cast<int>(150 + 80 * v) + grain;
+            const int b = static_cast<int>(255 * (1 - sky * v)) + grain;
+            p[0] = static_cast<unsigned char>(std::min(255, std::max(0, r)));
+            p[1] = static_cast<unsigned char>(std::min(255, std::max(0, g)));
+            p[2] = static_cast<unsigned char>(std::min(255, std::max(0, b)));
+        }
+    }
+    return pixels;
+}
+
+QPDFObjectHandle NewStream(QPDF& pdf, const std::string& bytes)
+{
+    return QPDFObjectHandle::newStream(&pdf, bytes);
+}
+
+// The text of page `page`: a heading, paragraphs, a drawing and a footer.
+std::string PageContent(int page, bool withImage)
+{
+    static const char* const kWords[] = {"protection", "document", "reader", "password", "permission",
+                                         "printing",   "copying",  "the",    "of",       "and",
+                                         "settings",   "owner",    "user",   "file",     "content"};
+    std::string content = "BT /F1 18 Tf 72 740 Td (Chapter " + std::to_string(page + 1) + ") Tj ET\n";
+    content += "BT /F1 10 Tf 72 712 Td 13 TL\n";
+    unsigned word = static_cast<unsigned>(page) * 7919u;
+    for (int line = 0; line < 44; ++line) {
+        std::string text;
+        while (text.size() < 90) {
+            word = word * 1103515245u + 12345u;
+            text += kWords[(word >> 16) % 15];
+            text += ' ';
+        }
+        content += "(" + text + ") '\n";
+    }
+    content += "ET\n";
+    content += "0.2 0.3 0.6 RG 1.5 w 72 120 m 540 120 l S\n";
+    for (int i = 0; i < 12; ++i)
+        content += std::to_string(80 + 38 * i) + " 60 30 " + std::to_string(10 + (page * 13 + i * 7) % 50) + " re\n";
+    content += "0.7 0.8 0.9 rg f\n";
+    if (withImage)
+        content += "q 240 0 0 180 300 420 cm /Im1 Do Q\n";
+    content += "BT /F1 8 Tf 290 30 Td (" + std::to_string(page + 1) + ") Tj ET\n";
+    return content;
+}
+
+// One master document of the class, written by qpdf with object streams.
+std::string MakeMaster(const SizeClass& size, const std::string& folder)
+{
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle font;
+    const std::string fontBytes = size.embedFont ? ReadText(kFontFile) : std::string();
+    if (!fontBytes.empty()) {
+        QPDFObjectHandle file = NewStream(pdf, fontBytes);
+        file.getDict().replaceKey("/Length1", QPDFObjectHandle::newInteger(static_cast<long long>(fontBytes.size())));
+        QPDFObjectHandle descriptor = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+            "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232]"
+            " /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 >>"));
+        descriptor.replaceKey("/FontFile2", file);
+        font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+            "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FirstChar 32 /LastChar 126"
+            " /Encoding /WinAnsiEncoding >>"));
+        QPDFObjectHandle widths = QPDFObjectHandle::newArray();
+        for (int c = 32; c <= 126; ++c)
+            widths.appendItem(QPDFObjectHandle::newInteger(500 + (c * 37) % 200));
+        font.replaceKey("/Widths", widths);
+        font.replaceKey("/FontDescriptor", descriptor);
+    } else {
+        font = pdf.makeIndirectObject(
+            QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
+    }
+    std::vector<QPDFObjectHandle> images;
+    for (int i = 0; i < size.images; ++i) {
+        const int width = size.imageWidth;
+        const int height = size.imageWidth * 3 / 4;
+        QPDFObjectHandle image = NewStream(pdf, Photograph(width, height, i));
+        image.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        image.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+        image.getDict().replaceKey("/Width", QPDFObjectHandle::newInteger(width));
+        image.getDict().replaceKey("/Height", QPDFObjectHandle::newInteger(height));
+        image.getDict().replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceRGB"));
+        image.getDict().replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+        images.push_back(image);
+    }
+    QPDFObjectHandle outlines = QPDFObjectHandle::newArray();
+    for (int page = 0; page < size.pages; ++page) {
+        const bool withImage = !images.empty() && page % std::max(1, size.pages / size.images) == 0;
+        QPDFObjectHandle resources = QPDFObjectHandle::parse("<< /Font << >> >>");
+        resources.getKey("/Font").replaceKey("/F1", font);
+        if (withImage) {
+            QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+            xobjects.replaceKey("/Im1", images[static_cast<size_t>(page) * size.images / size.pages]);
+            resources.replaceKey("/XObject", xobjects);
+        }
+        QPDFObjectHandle pageObject = pdf.makeIndirectObject(
+            QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] >>"));
+        pageObject.replaceKey("/Resources", resources);
+        pageObject.replaceKey("/Contents", NewStream(pdf, PageContent(page, withImage)));
+        pdf.addPage(pageObject, false);
+    }
+    QPDFObjectHandle info = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Title (A generated manual) /Producer (task_bench) /Creator (task_bench) >>"));
+    pdf.getTrailer().replaceKey("/Info", info);
+
+    const std::string path = folder + "/" + size.name + "-master.pdf";
+    QPDFWriter writer(pdf, path.c_str());
+    writer.setObjectStreamMode(qpdf_o_generate);
+    writer.setCompressStreams(true);
+    writer.setStaticID(true);  // the copies get their own /ID below
+    writer.write();
+    return path;
+}
+
+// `count` copies of the master, each with an /ID of its own.
+void MakeCopies(const std::string& master, const std::string& folder, const char* prefix, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QPDF pdf;
+        pdf.processFile(master.c_str());
+        char id[40];
+        std::snprintf(id, sizeof id, "%08X%08X%08X%08X", 0x42454E43u, static_cast<unsigned>(i),
+                      static_cast<unsigned>(i) * 2654435761u, static_cast<unsigned>(prefix[0]));
+        QPDFObjectHandle ids = QPDFObjectHandle::newArray();
+        ids.appendItem(QPDFObjectHandle::parse(std::string("<") + id + ">"));
+        ids.appendItem(QPDFObjectHandle::parse(std::string("<") + id + ">"));
+        pdf.getTrailer().replaceKey("/ID", ids);
+        char name[64];
+        std::snprintf(name, sizeof name, "/%s%04d.pdf", prefix, i);
+        QPDFWriter writer(pdf, (folder + name).c_str());
+        writer.setObjectStreamMode(qpdf_o_preserve);
+        writer.write();
+    }
+}
+
+// ---- The three runs -----------------------------------------------------
+
+// qpdf's library in one process: what the host does for each document.
+RunResult RunFloor(const std::string& in, const std::string& out)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        try {
+            for (const std::string& name : PdfNames(in)) {
+                QPDF pdf;
+                pdf.processFile((in + "/" + name).c_str());
+                QPDFWriter writer(pdf, (out + "/" + name).c_str());
+                writer.setR4EncryptionParametersInsecure("bench-user-password", "bench-owner-password", true, false,
+                                                         false, false, false, false, qpdf_r3p_full, false, true);
+                writer.setObjectStreamMode(qpdf_o_disable);
+                writer.setLinearization(true);
+                writer.write();
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "floor: %s\n", e.what());
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    return Finish(pid, start);
+}
+
+RunResult RunTask(const std::string& work, const std::string& in, const std::string& out)
+{
+    WriteText(work + "/Task1.vbc",
+              "[VEXAMONT Control File]\nGuid={00000000-0000-1100-8000-0000C06B5161}\n"
+              "Description=VEXA Plimo Pdf Task File\nVersion=1.00\nEncoding=UTF-8\n\n"
+              "[Task]\nState=Request\nMajorVersion=11\nMinorVersion=15\n\n"
+              "[Parameter]\ni=" + in + "/*.pdf\no=" + out + "\ncomp=7\nperm=PRINT_HIGH\n");
+    WriteText(work + "/script.txt", "idle 7\n");
+    RunResult result = Run({PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "run", work + "/script.txt"}, work);
+    const std::string task = ReadText(work + "/Task1.vbc");
+    const std::string expected = "NumberOfProcessedDocuments=" + std::to_string(PdfNames(in).size()) + "\n";
+    if (task.find("State=Finished") == std::string::npos || task.find(expected) == std::string::npos) {
+        std::fprintf(stderr, "the task did not finish; see %s/Task1.vbc\n", work.c_str());
+        result.status = 1;
+    }
+    return result;
+}
+
+RunResult RunCommandLoop(const std::string& in, const std::string& out)
+{
+    RunResult total;
+    total.status = 0;
+    for (const std::string& name : PdfNames(in)) {
+        const RunResult one = Run({"qpdf", "--encrypt", "bench-user", "bench-owner", "128", "--use-aes=y",
+                                   "--print=full", "--modify=none", "--extract=n", "--", "--linearize",
+                                   "--object-streams=disable", in + "/" + name, out + "/" + name});
+        total.seconds += one.seconds;
+        total.peakKb = std::max(total.peakKb, one.peakKb);
+        if (one.status != 0)
+            total.status = one.status;
+    }
+    return total;
+}
+
+long long FolderBytes(const std::string& folder)
+{
+    long long bytes = 0;
+    for (const std::string& name : PdfNames(folder)) {
+        struct stat st;
+        if (::stat((folder + "/" + name).c_str(), &st) == 0)
+            bytes += st.st_size;
+    }
+    return bytes;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int files = argc > 1 ? std::atoi(argv[1]) : 200;
-    const int pages = argc > 2 ? std::atoi(argv[2]) : 4;
-    if (files <= 0 || pages <= 0) {
-        std::fprintf(stderr, "usage: %s [FILES [PAGES]]\n", argv[0]);
+    const double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
+    if (scale <= 0) {
+        std::fprintf(stderr, "usage: %s [SCALE]\n", argv[0]);
         return 2;
     }
+    const bool haveFont = ::access(kFontFile, R_OK) == 0;
+    if (!haveFont)
+        std::fprintf(stderr, "note: %s is missing (Debian package fonts-dejavu-core); no font is embedded\n",
+                     kFontFile);
+    const SizeClass classes[] = {
+        {"small", 100, 60, 0, 0, false},
+        {"medium", 24, 40, 4, 320, haveFont},
+        {"large", 6, 160, 10, 480, haveFont},
+    };
 
     char folderTemplate[] = "/tmp/plimopdf-bench.XXXXXX";
     if (!::mkdtemp(folderTemplate)) {
@@ -124,58 +370,50 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string work = folderTemplate;
-    for (const char* sub : {"/in", "/out-task", "/out-qpdf", "/config"})
-        ::mkdir((work + sub).c_str(), 0700);
-    for (int i = 0; i < files; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/in/doc%04d.pdf", i);
-        WriteText(work + name, MakePdf(i, pages));
-    }
-
+    ::mkdir((work + "/config").c_str(), 0700);
     // The plug-in's own settings and password key live in the work folder.
     ::setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
-    WriteText(work + "/Task1.vbc",
-              "[VEXAMONT Control File]\nGuid={00000000-0000-1100-8000-0000C06B5161}\n"
-              "Description=VEXA Plimo Pdf Task File\nVersion=1.00\nEncoding=UTF-8\n\n"
-              "[Task]\nState=Request\nMajorVersion=11\nMinorVersion=15\n\n"
-              "[Parameter]\ni=" + work + "/in/*.pdf\no=" + work + "/out-task\ncomp=7\nperm=PRINT_HIGH|COPY\n");
-    WriteText(work + "/script.txt", "idle 7\n");
+    std::printf("%-7s %5s %9s | %8s %8s %8s | %10s %10s | %9s %9s %8s\n", "class", "files", "MB each", "floor s",
+                "task s", "qpdf s", "task/floor", "task/qpdf", "floor MB", "task MB", "task/fl");
+    int failures = 0;
+    for (const SizeClass& size : classes) {
+        const int files = std::max(1, static_cast<int>(size.files * scale + 0.5));
+        const std::string base = work + "/" + size.name;
+        for (const char* sub : {"", "/in", "/out-floor", "/out-task", "/out-qpdf"})
+            ::mkdir((base + sub).c_str(), 0700);
+        const std::string master = MakeMaster(size, base);
+        MakeCopies(master, base + "/in", size.name, files);
+        ::unlink(master.c_str());
+        const double megabytes = FolderBytes(base + "/in") / 1e6 / files;
 
-    auto start = std::chrono::steady_clock::now();
-    const int hostStatus = Run({PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "run", work + "/script.txt"}, work);
-    const double taskSeconds = Seconds(start);
-    const std::string task = ReadText(work + "/Task1.vbc");
-    const std::string expected = "NumberOfProcessedDocuments=" + std::to_string(files) + "\n";
-    if (hostStatus != 0 || task.find("State=Finished") == std::string::npos ||
-        task.find(expected) == std::string::npos) {
-        std::fprintf(stderr, "the task did not finish (acrohost status %d); see %s/Task1.vbc\n", hostStatus,
-                     work.c_str());
-        return 1;
-    }
-
-    // The command-line baseline: one qpdf process a file, the same cipher
-    // and permissions (the passwords are fixed texts of this benchmark).
-    start = std::chrono::steady_clock::now();
-    for (int i = 0; i < files; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/doc%04d.pdf", i);
-        const int status = Run({"qpdf", "--encrypt", "bench-user", "bench-owner", "128", "--use-aes=y",
-                                "--modify=none", "--", work + "/in" + name, work + "/out-qpdf" + name});
-        if (status != 0) {
-            std::fprintf(stderr, "qpdf failed (status %d) for %s\n", status, name);
-            return 1;
+        // The files are read once before, so that every run finds them in
+        // the page cache.
+        RunFloor(base + "/in", base + "/out-floor");
+        const RunResult floor = RunFloor(base + "/in", base + "/out-floor");
+        const RunResult task = RunTask(base, base + "/in", base + "/out-task");
+        const RunResult loop = RunCommandLoop(base + "/in", base + "/out-qpdf");
+        if (floor.status != 0 || task.status != 0 || loop.status != 0) {
+            std::fprintf(stderr, "%s: a run failed (floor %d, task %d, qpdf %d)\n", size.name, floor.status,
+                         task.status, loop.status);
+            ++failures;
+            continue;
         }
+        std::printf("%-7s %5d %9.2f | %8.3f %8.3f %8.3f | %10.2f %10.2f | %9.1f %9.1f %8.2f\n", size.name, files,
+                    megabytes, floor.seconds, task.seconds, loop.seconds, task.seconds / floor.seconds,
+                    task.seconds / loop.seconds, floor.peakKb / 1024.0, task.peakKb / 1024.0,
+                    static_cast<double>(task.peakKb) / floor.peakKb);
+        std::fflush(stdout);
     }
-    const double qpdfSeconds = Seconds(start);
+    std::printf("goal: task/floor <= 1.15, task/qpdf <= 0.67, task/fl (peak memory) <= 1.2\n");
 
-    std::printf("%d PDFs of %d pages, AES-128\n", files, pages);
-    std::printf("  one task file (one acrohost process): %8.3f s\n", taskSeconds);
-    std::printf("  qpdf command line, one process a file: %8.3f s\n", qpdfSeconds);
-    std::printf("  ratio qpdf / task file:                %8.2f\n", qpdfSeconds / taskSeconds);
-
-    Run({"rm", "-rf", "--", work});
-    return 0;
+    // PLIMO_BENCH_KEEP=1 keeps the documents for a profile of the runs.
+    const char* keep = std::getenv("PLIMO_BENCH_KEEP");
+    if (failures == 0 && !(keep && std::string(keep) == "1"))
+        Run({"rm", "-rf", "--", work});
+    else
+        std::printf("the documents are in %s\n", work.c_str());
+    return failures == 0 ? 0 : 1;
 }

@@ -217,7 +217,9 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
             file.Discard();
             return e.what()[0] != '\0' ? std::string(e.what()) : std::string("the writer failed");
         }
-        error = file.Commit(true);
+        // Like the writers of other PDF tools, a save is atomic but not
+        // synced: the end of the process leaves the old file or the new one.
+        error = file.Commit(true, false);
         return error == 0 ? std::string() : std::strerror(error);
     };
     vbs::AtomicFile file;
