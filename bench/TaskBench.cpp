@@ -334,6 +334,18 @@ RunResult RunCommandLoop(const std::string& in, const std::string& out)
     return total;
 }
 
+constexpr int kRounds = 3;
+
+// The faster of two runs (any failure kept); `round` 0 takes the new one.
+RunResult Best(const RunResult& so, const RunResult& next, int round)
+{
+    if (round == 0 || next.status != 0)
+        return next;
+    if (so.status != 0)
+        return so;
+    return next.seconds < so.seconds ? next : so;
+}
+
 long long FolderBytes(const std::string& folder)
 {
     long long bytes = 0;
@@ -361,7 +373,7 @@ int main(int argc, char** argv)
     const SizeClass classes[] = {
         {"small", 100, 60, 0, 0, false},
         {"medium", 24, 40, 4, 320, haveFont},
-        {"large", 6, 160, 10, 480, haveFont},
+        {"large", 10, 160, 10, 480, haveFont},
     };
 
     char folderTemplate[] = "/tmp/plimopdf-bench.XXXXXX";
@@ -376,8 +388,19 @@ int main(int argc, char** argv)
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
-    std::printf("%-7s %5s %9s | %8s %8s %8s | %10s %10s | %9s %9s %8s\n", "class", "files", "MB each", "floor s",
-                "task s", "qpdf s", "task/floor", "task/qpdf", "floor MB", "task MB", "task/fl");
+    // What each process holds before any document: the host with the
+    // plug-in (and Qt) loaded, and this program's child for the floor.
+    const std::string idleFolder = work + "/idle";
+    ::mkdir(idleFolder.c_str(), 0700);
+    WriteText(idleFolder + "/script.txt", "idle 7\n");
+    const RunResult idleHost =
+        Run({PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "run", idleFolder + "/script.txt"}, idleFolder);
+    const RunResult idleFloor = RunFloor(idleFolder, idleFolder);
+    std::printf("idle peak memory: host with the plug-in %.1f MB, floor process %.1f MB\n", idleHost.peakKb / 1024.0,
+                idleFloor.peakKb / 1024.0);
+    std::printf("%-7s %5s %9s | %8s %8s %8s | %10s %10s | %9s %9s %8s %8s\n", "class", "files", "MB each",
+                "floor s", "task s", "qpdf s", "task/floor", "task/qpdf", "floor MB", "task MB", "task/fl",
+                "above idle");
     int failures = 0;
     for (const SizeClass& size : classes) {
         const int files = std::max(1, static_cast<int>(size.files * scale + 0.5));
@@ -390,24 +413,32 @@ int main(int argc, char** argv)
         const double megabytes = FolderBytes(base + "/in") / 1e6 / files;
 
         // The files are read once before, so that every run finds them in
-        // the page cache.
+        // the page cache; each run is the best of three, taken in turns.
         RunFloor(base + "/in", base + "/out-floor");
-        const RunResult floor = RunFloor(base + "/in", base + "/out-floor");
-        const RunResult task = RunTask(base, base + "/in", base + "/out-task");
-        const RunResult loop = RunCommandLoop(base + "/in", base + "/out-qpdf");
+        RunResult floor;
+        RunResult task;
+        RunResult loop;
+        for (int round = 0; round < kRounds; ++round) {
+            floor = Best(floor, RunFloor(base + "/in", base + "/out-floor"), round);
+            task = Best(task, RunTask(base, base + "/in", base + "/out-task"), round);
+            loop = Best(loop, RunCommandLoop(base + "/in", base + "/out-qpdf"), round);
+        }
         if (floor.status != 0 || task.status != 0 || loop.status != 0) {
             std::fprintf(stderr, "%s: a run failed (floor %d, task %d, qpdf %d)\n", size.name, floor.status,
                          task.status, loop.status);
             ++failures;
             continue;
         }
-        std::printf("%-7s %5d %9.2f | %8.3f %8.3f %8.3f | %10.2f %10.2f | %9.1f %9.1f %8.2f\n", size.name, files,
-                    megabytes, floor.seconds, task.seconds, loop.seconds, task.seconds / floor.seconds,
+        const double aboveIdle = static_cast<double>(task.peakKb - idleHost.peakKb) /
+                                 std::max(1L, floor.peakKb - idleFloor.peakKb);
+        std::printf("%-7s %5d %9.2f | %8.3f %8.3f %8.3f | %10.2f %10.2f | %9.1f %9.1f %8.2f %8.2f\n", size.name,
+                    files, megabytes, floor.seconds, task.seconds, loop.seconds, task.seconds / floor.seconds,
                     task.seconds / loop.seconds, floor.peakKb / 1024.0, task.peakKb / 1024.0,
-                    static_cast<double>(task.peakKb) / floor.peakKb);
+                    static_cast<double>(task.peakKb) / floor.peakKb, aboveIdle);
         std::fflush(stdout);
     }
-    std::printf("goal: task/floor <= 1.15, task/qpdf <= 0.67, task/fl (peak memory) <= 1.2\n");
+    std::printf("goal: task/floor <= 1.15, task/qpdf <= 0.67, task/fl (peak memory) <= 1.2;\n"
+                "above idle: the task's peak memory above the idle host's, against the floor's above its own\n");
 
     // PLIMO_BENCH_KEEP=1 keeps the documents for a profile of the runs.
     const char* keep = std::getenv("PLIMO_BENCH_KEEP");

@@ -133,12 +133,12 @@ void Packager::FillSecurityData(const SecureByteBuffer& userPassword,
     PDDocSetFlags(doc, kDocNeedsFullSave);
 }
 
-bool Packager::Save(ASPathName path)
+bool Packager::Save(ASPathName path, bool asCopy)
 {
     PDDocSaveParamsRec params;
     std::memset(&params, 0, sizeof(params));
     params.size = sizeof(params);
-    params.saveFlags = kSaveFlags;
+    params.saveFlags = kSaveFlags | (asCopy ? PDSaveCopy : 0);
     params.newPath = path;
     params.fileSys = ASGetDefaultFileSys();
     if (mpDocument->AcrobatVersion == 6) {

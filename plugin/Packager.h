@@ -54,8 +54,10 @@ public:
                           const SecureByteBuffer& ownerPassword);
 
     // Saves the document to `path`: full save, linearized, garbage collected,
-    // PDF 1.5 requested for AcrobatVersion 6. True; host errors are raised.
-    bool Save(ASPathName path);
+    // PDF 1.5 requested for AcrobatVersion 6. `asCopy`: the document keeps
+    // its file (for a caller that closes it next, so the host need not read
+    // the saved file back). True; host errors are raised.
+    bool Save(ASPathName path, bool asCopy = false);
 
     // Document::StoreVexaSecurity of the document.
     bool StoreVexaSecurity();

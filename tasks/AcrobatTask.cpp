@@ -682,7 +682,8 @@ bool AcrobatTask::EncryptDocument(PropertyMap& properties, const vbs::FileString
         if (result) {
             saving = true;
             HostPath target(output);
-            result = packager.Save(target.Get());
+            // The document is closed next: saved as a copy, it is not read back.
+            result = packager.Save(target.Get(), true);
         }
     } catch (const _miExceptionInfo&) {
         LogHostError(saving ? output : input);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -87,6 +88,12 @@ int Run(const std::string& program, acrohost::HostOptions options)
 
 int main(int argc, char** argv)
 {
+    // Saving a document builds buffers of up to its size and frees them
+    // again. In this process the allocator would give that memory back to
+    // the system after each document and fault it in afresh for the next,
+    // which costs more than the write itself; a reserve at the top of the
+    // heap keeps it. Untouched reserve pages take no memory.
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
     std::string program = argc > 0 && argv[0] ? argv[0] : "acrohost";
     program = program.substr(program.find_last_of('/') + 1);
     try {
