@@ -50,6 +50,21 @@ struct WipedArray {
 
 using Text = vbs::StringBase<char>;
 
+// What a living KeyScope keeps.
+struct KeptKey {
+    bool active = false;
+    bool loaded = false;
+    Text path;
+    bool isDefault = false;
+    SecureByteBuffer key;
+};
+
+KeptKey& Kept()
+{
+    static KeptKey kept;
+    return kept;
+}
+
 Text Quoted(const Text& path)
 {
     Text text("\"");
@@ -396,7 +411,14 @@ bool PasswordSource::GetPassword(const Document& document, Kind kind, KeyUse use
     Text why;
     Text path;
     bool isDefault = false;
-    bool ok = GetKeyFilePath(path, isDefault, why);
+    KeptKey& kept = Kept();
+    bool ok = kept.loaded;
+    if (ok) {
+        path = kept.path;
+        isDefault = kept.isDefault;
+    } else {
+        ok = GetKeyFilePath(path, isDefault, why);
+    }
 
     std::vector<unsigned char> id;
     if (ok) {
@@ -404,8 +426,17 @@ bool PasswordSource::GetPassword(const Document& document, Kind kind, KeyUse use
     }
 
     SecureByteBuffer key;
-    if (ok)
+    if (ok && kept.loaded) {
+        key = kept.key;
+    } else if (ok) {
         ok = LoadKey(path, use == KeyUse::CreateWhenMissing && isDefault, key, why);
+        if (ok && kept.active) {
+            kept.key = key;
+            kept.path = path;
+            kept.isDefault = isDefault;
+            kept.loaded = true;
+        }
+    }
     if (ok) {
         SecureByteBuffer derived;
         ok = Derive(key, id.data(), id.size(), kind, derived);
@@ -425,6 +456,22 @@ bool PasswordSource::GetPassword(const Document& document, Kind kind, KeyUse use
         reason = why;
     }
     return ok;
+}
+
+PasswordSource::KeyScope::KeyScope() : mOwner(!Kept().active)
+{
+    Kept().active = true;
+}
+
+PasswordSource::KeyScope::~KeyScope()
+{
+    if (!mOwner)
+        return;
+    KeptKey& kept = Kept();
+    Wipe(kept.key);
+    kept.path.clear();
+    kept.loaded = false;
+    kept.active = false;
 }
 
 bool PasswordSource::GetUserPassword(const Document& document, SecureByteBuffer& password,

@@ -80,6 +80,23 @@ public:
     static bool Derive(const SecureByteBuffer& key, const unsigned char* id, std::size_t idLength,
                        Kind kind, SecureByteBuffer& password);
 
+    // ---- One key for a run of work ----------------------------------------
+    // While a KeyScope lives, the key file's path and its key are read at the
+    // first password and kept for the next ones, so that a task over many
+    // documents reads the key once; the kept key is wiped when the scope
+    // ends. A failure is not kept. Scopes do not nest: an inner one keeps
+    // nothing of its own.
+    class KeyScope {
+    public:
+        KeyScope();
+        ~KeyScope();
+        KeyScope(const KeyScope&) = delete;
+        KeyScope& operator=(const KeyScope&) = delete;
+
+    private:
+        bool mOwner;
+    };
+
     PasswordSource() = delete;
 };
 

@@ -470,6 +470,8 @@ void AcrobatTask::CheckRequestVersion()
 
 void AcrobatTask::Process()
 {
+    // The key is read once for all documents of the task, and wiped after.
+    PasswordSource::KeyScope keyScope;
     vbs::FileString input;
     vbs::FileString output;
     PropertyMap properties;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -298,6 +299,53 @@ TEST_F(TaskFaultsTest, AHostKilledDuringATaskLeavesItToTheNextHostAsInterrupted)
         EXPECT_EQ(0, third.Wait());
         EXPECT_EQ(after, ReadFile(Path("Task1.vbc")));
     }
+}
+
+// The names opened in `folder` while `run` runs (inotify), with their counts.
+template <typename Run>
+std::map<std::string, int> OpenedIn(const std::string& folder, Run run)
+{
+    std::map<std::string, int> opened;
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_OPEN) < 0) {
+        ADD_FAILURE() << "no inotify watch on " << folder;
+        return opened;
+    }
+    run();
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            const inotify_event* event = reinterpret_cast<const inotify_event*>(p);
+            if (event->len > 0)
+                ++opened[event->name];
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    return opened;
+}
+
+TEST_F(TaskFaultsTest, ATaskReadsTheKeyOnceAndNoSavedFileBack)
+{
+    for (int i = 0; i < 5; ++i)
+        MakePdf(Path("in/doc" + std::to_string(i) + ".pdf"), i, 2);
+    WriteFile(Path("Task1.vbc"), TaskText(Path("in/*.pdf"), Path("out")));
+    std::map<std::string, int> outputs;
+    const std::map<std::string, int> keys = OpenedIn(mConfig.File("PlimoPdf"), [&] {
+        outputs = OpenedIn(Path("out"), [&] {
+            Host host(mWork, mConfig.Path(), false);
+            EXPECT_EQ(0, host.Wait());
+        });
+    });
+    EXPECT_EQ("Finished", KeyOf(ReadFile(Path("Task1.vbc")), "State"));
+    EXPECT_EQ(5u, Names(Path("out")).size());
+    EXPECT_EQ((std::map<std::string, int>{{"password.key", 1}}), keys);
+    // The saves' own files have no name ("#" and the inode) until they are complete.
+    int unnamed = 0;
+    for (auto it = outputs.begin(); it != outputs.end();)
+        it = it->first[0] == '#' ? (++unnamed, outputs.erase(it)) : std::next(it);
+    EXPECT_EQ((std::map<std::string, int>{}), outputs) << "a saved file was opened again";
+    EXPECT_LE(unnamed, 5);
 }
 
 // A small file system of its own (tmpfs), unmounted at the end; the test is
