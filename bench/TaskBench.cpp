@@ -371,7 +371,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "note: %s is missing (Debian package fonts-dejavu-core); no font is embedded\n",
                      kFontFile);
     const SizeClass classes[] = {
-        {"small", 100, 60, 0, 0, false},
+        {"small", 100, 110, 0, 0, false},
         {"medium", 24, 40, 4, 320, haveFont},
         {"large", 10, 160, 10, 480, haveFont},
     };
