@@ -266,15 +266,27 @@ TEST_F(TaskFaultsTest, AHostKilledDuringATaskLeavesItToTheNextHostAsInterrupted)
 {
     const int documents = 40;
     for (int i = 0; i < documents; ++i)
-        MakePdf(Path("in/doc" + std::to_string(100 + i) + ".pdf"), i, 8);
+        MakePdf(Path("in/doc" + std::to_string(100 + i) + ".pdf"), i, 40);
+    const std::string text = TaskText(Path("in/*.pdf"), Path("out"));
+    // How long the whole task takes here, for kills at moments within it.
+    WriteFile(Path("Task1.vbc"), text);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Host whole(mWork, mConfig.Path(), false);
+        ASSERT_EQ(0, whole.Wait());
+    }
+    const int taskMs = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    ASSERT_EQ("Finished", KeyOf(ReadFile(Path("Task1.vbc")), "State"));
+
+    int interrupted = 0;
     std::random_device seed;
     std::mt19937 random(seed());
-    const std::string text = TaskText(Path("in/*.pdf"), Path("out"));
     for (int round = 0; round < 4; ++round) {
         testsupport::RemoveTree(Path("out"));
         mkdir(Path("out").c_str(), 0700);
         WriteFile(Path("Task1.vbc"), text);
-        const int delay = std::uniform_int_distribution<int>(0, 700)(random);
+        const int delay = std::uniform_int_distribution<int>(0, taskMs * 3 / 4)(random);
         SCOPED_TRACE("round " + std::to_string(round) + ", killed " + std::to_string(delay) + " ms after Accepted");
         {
             Host host(mWork, mConfig.Path(), true);
@@ -285,6 +297,7 @@ TEST_F(TaskFaultsTest, AHostKilledDuringATaskLeavesItToTheNextHostAsInterrupted)
         const std::string before = ReadFile(Path("Task1.vbc"));
         if (KeyOf(before, "State") != "Accepted")
             continue;  // the task ended before the kill
+        ++interrupted;
         Host next(mWork, mConfig.Path(), false);
         EXPECT_EQ(0, next.Wait());
         const std::string after = ReadFile(Path("Task1.vbc"));
@@ -299,6 +312,8 @@ TEST_F(TaskFaultsTest, AHostKilledDuringATaskLeavesItToTheNextHostAsInterrupted)
         EXPECT_EQ(0, third.Wait());
         EXPECT_EQ(after, ReadFile(Path("Task1.vbc")));
     }
+    RecordProperty("interrupted", interrupted);
+    EXPECT_GT(interrupted, 0) << "every task ended before its host was killed";
 }
 
 // The names opened in `folder` while `run` runs (inotify), with their counts.
