@@ -415,6 +415,9 @@ TEST_F(TaskFaultsTest, AFullOutputFileSystemLeavesNoPartialFileAndSaysWhy)
     EXPECT_EQ(0, host.Wait());
     const std::string text = ReadFile(Path("Task1.vbc"));
     EXPECT_EQ("Error", KeyOf(text, "State")) << text;
+    EXPECT_NE(std::string::npos, text.find("big.pdf(3601): ")) << text;
+    EXPECT_NE(std::string::npos, text.find("No space left on device")) << text;
+    EXPECT_EQ(std::string::npos, text.find("SUCCESS")) << text;
     EXPECT_EQ((std::vector<std::string>{"filler"}), Names(Path("out-small"))) << "no partial or temporary file";
 }
 

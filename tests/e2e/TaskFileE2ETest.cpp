@@ -152,7 +152,8 @@ std::string SavedFileId(const std::string& pdf)
 }
 
 // What qpdf --check says of a protected file under its derived user
-// password: empty when the file needs the password and has no damage.
+// password: empty when the file needs the password and is whole (no
+// errors; see below for warnings).
 std::string CheckProtectedFile(const std::string& pdf, const std::string& keyHex = kKeyHex)
 {
     if (!testsupport::FileExists(pdf))
@@ -161,7 +162,14 @@ std::string CheckProtectedFile(const std::string& pdf, const std::string& keyHex
         return "opens without a password";
     const std::string password = testsupport::DerivedPassword(keyHex, "user", SavedFileId(pdf));
     const CommandResult check = RunCommand({"qpdf", "--check", "--password=" + password, pdf});
-    if (check.exitCode != 0 || check.out.find("No syntax or stream encoding errors found") == std::string::npos)
+    // Exit code 3: warnings only. A damaged input that qpdf can write, but
+    // not linearize, is saved without linearization and keeps its damage
+    // (a missing page, a page tree that is no dictionary); a cut or
+    // undecryptable file has errors (exit code 2).
+    const bool whole = (check.exitCode == 0 &&
+                        check.out.find("No syntax or stream encoding errors found") != std::string::npos) ||
+                       check.exitCode == 3;
+    if (!whole)
         return "qpdf --check: " + check.out + check.err;
     return std::string();
 }
