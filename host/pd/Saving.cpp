@@ -170,7 +170,8 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
     // Keep the target's mode when it exists; a new file gets the usual one.
     struct stat info;
     mode_t mode = 0;
-    if (::stat(target.c_str(), &info) == 0) {
+    const bool replacing = ::stat(target.c_str(), &info) == 0;
+    if (replacing) {
         mode = info.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -217,9 +218,10 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
             file.Discard();
             return e.what()[0] != '\0' ? std::string(e.what()) : std::string("the writer failed");
         }
-        // Like the writers of other PDF tools, a save is atomic but not
-        // synced: the end of the process leaves the old file or the new one.
-        error = file.Commit(true, false);
+        // A save is always atomic. A new file is not synced, as other PDF
+        // tools do not sync theirs; a file that is replaced is, so that a
+        // crash of the machine cannot cost the document that was there.
+        error = file.Commit(true, replacing);
         return error == 0 ? std::string() : std::strerror(error);
     };
     vbs::AtomicFile file;
