@@ -4,13 +4,16 @@
 #include "plugin/Document.h"
 #include "plugin/HostFrame.h"
 #include "plugin/Packager.h"
+#include "plugin/PlugIn.h"
 #include "plugin/Resource.h"
 #include "sdk/PIHeaders.h"
 #include "tasks/BatchMessageHandler.h"
+#include "ui/DialogFactory.h"
 #include "ui/SecurityDialog.h"
 
 #include <cstring>
 #include <exception>
+#include <memory>
 
 extern "C" AS_EXPORT const char kPIPermissions[] = "Permissions";
 extern "C" AS_EXPORT const char kPIAcrobatVersion[] = "AcrobatVersion";
@@ -276,9 +279,18 @@ void BatchCommand::GetPropsProc(AVCommand command, ASCab props)
 
 AVCommandStatus BatchCommand::ShowDialogProc(AVCommand command)
 {
-    // The dialog factory has no security dialog to offer for EditParams: the
-    // parameters stay as they are, as after a cancelled dialog.
-    return kAVCommandInError;
+    // No host exception frame: a host error in EditParams reaches the host.
+    const DialogFactory* factory = PlugIn::msPlugIn.GetDialogFactory();
+    if (!factory)
+        return kAVCommandInError;
+    std::unique_ptr<SecurityDialog> dialog;
+    const bool created = Guarded<bool>(command, false, [&] {
+        dialog.reset(factory->CreateSecurityDialog());
+        return dialog != nullptr;
+    });
+    if (!created)
+        return kAVCommandInError;
+    return EditParams(command, *dialog);
 }
 
 AVCommandStatus BatchCommand::WorkProc(AVCommand command)
@@ -394,12 +406,11 @@ AVCommandStatus BatchCommand::EditParams(AVCommand command, SecurityDialog& dial
     document.Version = 4;
     FillDocument(document, params.Get());
     bool accepted = false;
-    try {
-        accepted = dialog.Show(&document, true, false);
-    } catch (const std::exception& e) {
-        ReportFailure(command, e.what());
+    if (!Guarded<bool>(command, false, [&] {
+            accepted = dialog.Show(&document, true, false);
+            return true;
+        }))
         return kAVCommandInError;
-    }
     if (!accepted)
         return kAVCommandInError;
     FillParams(params.Get(), document);

@@ -58,9 +58,11 @@ public:
     // "CanBatch", "CanDescribeParams", "CanShowDialog", "GenericTitle",
     // "Title".
     static void GetPropsProc(AVCommand command, ASCab props);
-    // The security settings dialog for the command's parameters (EditParams):
-    // ready when accepted (the parameters then hold its settings), in error
-    // otherwise. No host exception frame: host errors reach the host.
+    // The security settings dialog of the plug-in's dialog factory, shown
+    // for the command's parameters (EditParams) and deleted on every way
+    // out: ready when accepted (the parameters then hold its settings), in
+    // error when cancelled, without a factory, or when the dialog could not
+    // be made (reported). No host exception frame: host errors reach the host.
     static AVCommandStatus ShowDialogProc(AVCommand command);
     // Protects the sequence's current document with the parameters: done, or
     // in error when there is no document, the document was not protected or

@@ -356,6 +356,86 @@ TEST_F(BatchE2ETest, ErrorOtherThanAHostErrorIsReportedAndTheDocumentNotSaved)
     EXPECT_FALSE(FileExists(Out("b.pdf")));
 }
 
+// The entries and boxes that the permissions dialog shows as chosen, from a
+// dialog-print of it: "compatibility=Acrobat 7 or higher", "copying=unticked".
+std::vector<std::string> ChosenPermissions(const std::string& out)
+{
+    std::vector<std::string> chosen;
+    static const std::regex combo("^  combo box (\\w+) \"([^\"]*)\" of ");
+    static const std::regex box("^  check box (\\w+) \"[^\"]*\" (ticked|unticked)");
+    for (const std::string& line : Block(out, "dialog FrmPermissions \"", "button cancel")) {
+        std::smatch match;
+        if (std::regex_search(line, match, combo) || std::regex_search(line, match, box))
+            chosen.push_back(match[1].str() + "=" + match[2].str());
+    }
+    return chosen;
+}
+
+const char kDialog[] = "batch-dialog VEXA_PlimoEncryptCmd";
+
+TEST_F(BatchE2ETest, SettingsDialogOfANewCommandSetsTheLevelAndPermissionsOfTheSequence)
+{
+    const std::vector<std::string> inputs = {Pdf("a.pdf"), Pdf("b.pdf")};
+    const CommandResult r = Run({
+        "dialog-click FrmSecurity viewPermissions",
+        "dialog-print FrmPermissions",
+        "dialog-choose FrmPermissions compatibility \"Acrobat 6 or higher\"",
+        "dialog-choose FrmPermissions printing \"High Resolution\"",
+        "dialog-click FrmPermissions ok",
+        "dialog-click FrmSecurity ok",
+        kDialog,
+        Batch(inputs),
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.err, Not(HasSubstr("left unused")));
+    // A new command's parameters are empty: no permissions, level 7.
+    EXPECT_EQ(ChosenPermissions(r.out),
+              (std::vector<std::string>{"compatibility=Acrobat 7 or higher", "printing=None", "changes=None",
+                                        "copying=unticked", "accessibility=unticked"}))
+        << r.out;
+    const std::string params = std::string("command ") + kCommand + ": parameters AcrobatVersion=6 Permissions=2052\n";
+    EXPECT_THAT(r.out, HasSubstr("dialog FrmSecurity closed: accepted\ncommand " + std::string(kCommand) +
+                                 ": show-dialog answered 0 (ready)\n" + params));
+    EXPECT_THAT(r.out, HasSubstr(" file(s) into " + mWork.File("out") + "\n" + params));
+    for (const std::string& input : inputs) {
+        // 0x200 is always written at revision 4.
+        ExpectProtected(input, 4, "RC4", 0xA04);
+        const std::string catalog = testsupport::PdfCatalog(Out(input.substr(input.rfind('/') + 1)),
+                                                            Password("user", input));
+        EXPECT_THAT(catalog, HasSubstr("/Perms 2052")) << catalog;
+    }
+}
+
+TEST_F(BatchE2ETest, CancelledSettingsDialogLeavesTheParameters)
+{
+    const std::string input = Pdf("doc.pdf");
+    const CommandResult r = Run({
+        std::string("batch-params ") + kCommand + " Permissions=0x804 AcrobatVersion=6",
+        "dialog-click FrmSecurity viewPermissions",
+        "dialog-print FrmPermissions",
+        "dialog-choose FrmPermissions compatibility \"Acrobat 7 or higher\"",
+        "dialog-choose FrmPermissions changes \"Any except extracting pages\"",
+        "dialog-tick FrmPermissions copying",
+        "dialog-click FrmPermissions ok",
+        "dialog-click FrmSecurity cancel",
+        kDialog,
+        Batch({input}),
+    });
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.err, Not(HasSubstr("left unused")));
+    // The dialog starts from the parameters.
+    EXPECT_EQ(ChosenPermissions(r.out),
+              (std::vector<std::string>{"compatibility=Acrobat 6 or higher", "printing=High Resolution",
+                                        "changes=None", "copying=unticked", "accessibility=unticked"}))
+        << r.out;
+    EXPECT_THAT(r.out, HasSubstr("dialog FrmPermissions closed: accepted\n"));
+    const std::string params = std::string("command ") + kCommand + ": parameters AcrobatVersion=6 Permissions=2052\n";
+    EXPECT_THAT(r.out, HasSubstr("dialog FrmSecurity closed: rejected\ncommand " + std::string(kCommand) +
+                                 ": show-dialog answered 4 (in error)\n" + params));
+    EXPECT_THAT(r.out, HasSubstr(" file(s) into " + mWork.File("out") + "\n" + params));
+    ExpectProtected(input, 4, "RC4", 0xA04);
+}
+
 TEST_F(BatchE2ETest, SilentPolicyLeavesTheCursorAlone)
 {
     const std::string input = Pdf("doc.pdf");

@@ -4,6 +4,7 @@
 #include "tasks/BatchCommand.h"
 
 #include "plugin/Document.h"
+#include "plugin/PlugIn.h"
 #include "ui/SecurityDialog.h"
 #include "host/av/Commands.h"
 #include "host/av/Viewer.h"
@@ -236,6 +237,17 @@ TEST_F(BatchCommandTest, SettingsDialogStartsFromTheParametersAndKeepsOnlyAccept
     AnsweredDialog failing([](Document&) -> bool { throw std::runtime_error("the dialog broke"); });
     EXPECT_EQ(BatchCommand::EditParams(mCommand, failing), kAVCommandInError);
     EXPECT_EQ(Params(mCommand), "AcrobatVersion=6 Permissions=2052");
+}
+
+TEST_F(BatchCommandTest, SettingsDialogWithoutADialogFactoryAnswersInErrorAndKeepsTheParameters)
+{
+    ASSERT_EQ(PlugIn::msPlugIn.GetDialogFactory(), nullptr);
+    ASCab params = ASCabNew();
+    ASCabPutInt(params, "Permissions", 0x804);
+    ASSERT_EQ(BatchCommand::SetParamsProc(mCommand, params), kAVCommandReady);
+    ASCabDestroy(params);
+    EXPECT_EQ(BatchCommand::ShowDialogProc(mCommand), kAVCommandInError);
+    EXPECT_EQ(Params(mCommand), "Permissions=2052");
 }
 
 }  // namespace
