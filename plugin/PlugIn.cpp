@@ -1,10 +1,12 @@
 #include "plugin/PlugIn.h"
 
+#include "plugin/AboutCommand.h"
 #include "plugin/AcrobatHelper.h"
 #include "plugin/PlugInCallback.h"
 #include "plugin/PlugInImpl.h"
 #include "plugin/PwdRecreator.h"
 #include "plugin/Resource.h"
+#include "plugin/SaveEncryptedCommand.h"
 #include "plugin/ThisModule.h"
 #include "sdk/PIHeaders.h"
 #include "ui/DialogFactory.h"
@@ -109,8 +111,10 @@ void PlugIn::SetupMenu(AVMenubar& menubar, AVToolBar& toolbar)
     // run after them and crash in the application's destructor.
     static const bool sExitRegistered = std::atexit(&PlugIn::DeleteDialogFactoryAtExit) == 0;
     (void)sExitRegistered;
-    // The "Save encrypted document" command and the about command are
-    // created here and appended to mCommands.
+    // The commands live until the process ends (the host keeps their items
+    // and button after unload).
+    mCommands.push_back(new SaveEncryptedCommand(*this, menubar, toolbar));
+    mCommands.push_back(new AboutCommand(menubar, toolbar));
 }
 
 void PlugIn::DeleteDialogFactoryAtExit()

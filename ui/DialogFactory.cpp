@@ -2,6 +2,7 @@
 
 #include "plugin/AcrobatHelper.h"
 #include "ui/AboutDialogQt.h"
+#include "ui/FileDialog.h"
 #include "ui/MessageDialogQt.h"
 #include "ui/PermissionsDialogQt.h"
 #include "ui/SecurityDialogQt.h"
@@ -77,6 +78,11 @@ MessageDialog* DialogFactory::CreateMessageDialog() const
 ReaderMessageDialog* DialogFactory::CreateReaderMessageDialog(Document&) const
 {
     return new MessageDialogQt();
+}
+
+FileDialog* DialogFactory::CreateFileDialog() const
+{
+    return new FileDialog();
 }
 
 AboutDialog* DialogFactory::CreateAboutDialog() const

@@ -5,6 +5,7 @@
 
 class AboutDialog;
 class Document;
+class FileDialog;
 class MessageDialog;
 class PermissionsDialog;
 class QApplication;
@@ -41,7 +42,6 @@ public:
     // Each makes a new dialog for one use; the caller owns it and deletes it
     // through the interface. A constructor's exception passes on. Only while
     // the factory exists, on the host's main thread.
-    // (The save dialog's creation comes with that dialog.)
     // The security settings dialog (SecurityDialogQt).
     virtual SecurityDialog* CreateSecurityDialog() const;
     // The permissions and compatibility dialog (PermissionsDialogQt); the
@@ -50,6 +50,8 @@ public:
     virtual MessageDialog* CreateMessageDialog() const;
     // The same kind of dialog as CreateMessageDialog, whatever the document.
     virtual ReaderMessageDialog* CreateReaderMessageDialog(Document& document) const;
+    // The host's save dialog (no Qt dialog).
+    virtual FileDialog* CreateFileDialog() const;
     virtual AboutDialog* CreateAboutDialog() const;
 };
 

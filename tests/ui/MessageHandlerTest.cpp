@@ -4,6 +4,7 @@
 #include "ui/MessageHandler.h"
 
 #include "base/ByteBuffer.h"
+#include "plugin/Atoms.h"
 #include "plugin/PlugIn.h"
 #include "sdk/PIExcept.h"
 #include "sdk/PIHeaders.h"
@@ -31,6 +32,7 @@ protected:
     void SetUp() override
     {
         mpFixture.reset(new uitest::DialogFixture("en_US", false));
+        Atoms::Init();  // the tool button's name
         AVMenubar menubar = AVAppGetMenubar();
         AVToolBar toolbar = AVAppGetToolBar();
         PlugIn::msPlugIn.SetupMenu(menubar, toolbar);
