@@ -59,9 +59,10 @@ const std::vector<ScriptRunner::Action>& ScriptRunner::Actions()
         {"enabled", "NAME", 1, 1, "tell whether the menu item or tool button NAME is enabled", &ScriptRunner::Enabled},
         {"exec", "MENU-ITEM-NAME", 1, 1, "choose a menu item (when it is enabled)", &ScriptRunner::Exec},
         {"press", "BUTTON-NAME", 1, 1, "press a tool button (when it is enabled)", &ScriptRunner::Press},
-        {"answer-save", "PATH|cancel", 1, 1,
+        {"answer-save", "PATH|cancel [replace]", 1, 2,
          "the answer of the next save dialog (without one the terminal is asked; without a "
-         "terminal it is a cancel)",
+         "terminal it is a cancel); an existing PATH is replaced only with replace, else the "
+         "dialog cancels",
          &ScriptRunner::AnswerSave},
         {"dialog-click", "DIALOG BUTTON", 2, 2,
          "when the modal dialog DIALOG is open, click its button BUTTON (an object name, a "
@@ -392,8 +393,11 @@ void ScriptRunner::Press(const std::vector<std::string>& args)
 void ScriptRunner::AnswerSave(const std::vector<std::string>& args)
 {
     const bool cancel = args[0] == "cancel";
-    mSession.GetViewer().GetSaveDialog().QueueAnswer(cancel ? std::string() : args[0], mOrigin);
-    mOut << "next save dialog: " << (cancel ? "cancel" : args[0]) << "\n";
+    if (args.size() > 1 && (cancel || args[1] != "replace"))
+        throw ActionFailure("the second argument can only be \"replace\", after a path");
+    const bool replace = args.size() > 1;
+    mSession.GetViewer().GetSaveDialog().QueueAnswer(cancel ? std::string() : args[0], replace, mOrigin);
+    mOut << "next save dialog: " << (cancel ? "cancel" : args[0]) << (replace ? " (replace)" : "") << "\n";
 }
 
 void ScriptRunner::QueueDialogAnswer(DialogAnswers::Kind kind, const std::vector<std::string>& args)

@@ -14,9 +14,9 @@ namespace acrohost {
 
 SaveDialog::SaveDialog(std::ostream& out, bool askTerminal) : mOut(out), mAskTerminal(askTerminal) {}
 
-void SaveDialog::QueueAnswer(const std::string& pathOrEmpty, const std::string& origin)
+void SaveDialog::QueueAnswer(const std::string& pathOrEmpty, bool replace, const std::string& origin)
 {
-    mAnswers.push_back(Queued{pathOrEmpty, origin});
+    mAnswers.push_back(Queued{pathOrEmpty, replace, origin});
 }
 
 std::vector<std::string> SaveDialog::TakeUnused()
@@ -28,9 +28,23 @@ std::vector<std::string> SaveDialog::TakeUnused()
     return origins;
 }
 
+bool SaveDialog::CanAskTerminal() const
+{
+    return mAskTerminal && isatty(STDIN_FILENO);
+}
+
+bool SaveDialog::ConfirmReplaceOnTerminal(const std::string& path)
+{
+    mOut << "save dialog: " << path << " exists. Replace it (y/n)? " << std::flush;
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return false;
+    return line == "y" || line == "Y" || line == "yes";
+}
+
 std::string SaveDialog::AskTerminal()
 {
-    if (!mAskTerminal || !isatty(STDIN_FILENO))
+    if (!CanAskTerminal())
         return std::string();
     mOut << "save dialog: path to save to (empty cancels)? " << std::flush;
     std::string line;
@@ -64,23 +78,31 @@ std::string SaveDialog::Ask(const AVOpenSaveDialogParamsRec* params)
     }
     mOut << "save dialog:" << (filters.empty() ? " no filters" : filters) << "\n";
 
-    std::string answer;
+    Queued answer;
+    bool queued = false;
     if (!mAnswers.empty()) {
-        answer = mAnswers.front().answer;
+        answer = mAnswers.front();
         mAnswers.pop_front();
+        queued = true;
     } else {
-        answer = AskTerminal();
+        answer.answer = AskTerminal();
     }
-    if (answer.empty()) {
+    if (answer.answer.empty()) {
         mOut << "save dialog: cancelled\n";
         return std::string();
     }
-    ASPathName path = NewPathName(answer);
+    ASPathName path = NewPathName(answer.answer);
     const std::string absolute = PathText(path);
     ReleasePathName(path);
     struct stat st;
-    if (warnOnReplace && stat(absolute.c_str(), &st) == 0)
+    if (warnOnReplace && lstat(absolute.c_str(), &st) == 0) {
+        const bool replace = answer.replace || (!queued && CanAskTerminal() && ConfirmReplaceOnTerminal(absolute));
+        if (!replace) {
+            mOut << "save dialog: " << absolute << " exists and replacing it was not confirmed; cancelled\n";
+            return std::string();
+        }
         mOut << "save dialog: replaces the existing file " << absolute << "\n";
+    }
     mOut << "save dialog: chose " << absolute << "\n";
     return absolute;
 }
