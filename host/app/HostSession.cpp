@@ -52,6 +52,7 @@ HostSession::HostSession(const HostOptions& options, std::ostream& out, bool ask
     InstallHostServices();
     mViewer = std::make_unique<Viewer>(ConfigOf(options, askTerminal), out);
     mViewer->Install();
+    mLoader.SetForget([this](ASExtension extension) { return mViewer->ForgetExtension(extension); });
     for (const std::string& name : options.withoutTables)
         TableRegistry::Instance().Remove(name);
 }

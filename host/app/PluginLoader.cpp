@@ -121,17 +121,24 @@ bool PluginLoader::Step(LoadedPlugin& plugin, ASCallback callback, const char* w
 {
     if (!plugin.loaded || !callback)
         return plugin.loaded;
+    std::string failure;
     try {
+        ScopedActingExtension acting(plugin.extension);
         HostFrame frame;
-        if (!reinterpret_cast<PIInitProcType>(callback)()) {
-            Refuse(plugin, std::string(what) + " answered false");
-            return false;
-        }
+        if (!reinterpret_cast<PIInitProcType>(callback)())
+            failure = std::string(what) + " answered false";
     } catch (const HostError& e) {
-        Refuse(plugin, std::string("host error in ") + what + ": " + ErrorReport(e));
-        return false;
+        failure = std::string("host error in ") + what + ": " + ErrorReport(e);
     }
-    return true;
+    if (failure.empty())
+        return true;
+    Refuse(plugin, failure);
+    if (mForget) {
+        const std::string undone = mForget(plugin.extension);
+        if (!undone.empty())
+            mOut << "took out what " << plugin.name << " had set up: " << undone << "\n";
+    }
+    return false;
 }
 
 size_t PluginLoader::LoadLibraries(const std::vector<std::string>& paths)
@@ -172,6 +179,7 @@ void PluginLoader::UnloadAll()
             continue;
         plugin.unloaded = true;
         try {
+            ScopedActingExtension acting(plugin.extension);
             HostFrame frame;
             const ASCallback unload = plugin.handshake.unloadCallback;
             if (unload && !reinterpret_cast<PIUnloadProcType>(unload)())

@@ -4,6 +4,7 @@
 
 #include "sdk/PIProtocol.h"
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -26,7 +27,9 @@ struct LoadedPlugin {
 // protocol: first entry (AcroPluginMain with the plug-in's folder as its
 // bundle), setup, handshake; then, over all plug-ins in turn, export tables,
 // import-replace-and-register and init. A plug-in that answers false (or
-// raises a host error) at any step is not loaded, and the host says why.
+// raises a host error) at any step is not loaded, and the host says why;
+// after a failure of one of the last three steps, what the plug-in had set up
+// so far is taken out again (see SetForget) and the host says what.
 // Libraries stay open until the process ends: a plug-in's notifications, menu
 // items and buttons stay with the host after its unload.
 class PluginLoader {
@@ -42,6 +45,10 @@ public:
     // The libraries through all the steps; answers how many were loaded.
     size_t LoadLibraries(const std::vector<std::string>& paths);
 
+    // What takes a refused plug-in's set-up out of the host: answers a text
+    // of what went (empty: nothing). Without it nothing is taken out.
+    void SetForget(std::function<std::string(ASExtension)> forget) { mForget = std::move(forget); }
+
     // Calls the unload procedure of every loaded plug-in, last loaded first.
     void UnloadAll();
     bool Unloaded() const { return mUnloaded; }
@@ -55,6 +62,7 @@ private:
     std::ostream& mOut;
     std::string mAppFolder;
     std::vector<LoadedPlugin> mPlugins;
+    std::function<std::string(ASExtension)> mForget;
     bool mUnloaded = false;
 };
 

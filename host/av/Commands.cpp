@@ -3,6 +3,7 @@
 #include "host/av/ViewerErrors.h"
 #include "host/av/Views.h"
 #include "host/core/Atoms.h"
+#include "host/core/Extensions.h"
 #include "host/core/HostCalls.h"
 #include "host/core/HostError.h"
 #include "host/core/HostObjects.h"
@@ -70,6 +71,7 @@ void Commands::RegisterHandler(ASAtom name, AVCommandHandler handler)
         Raise(kErrAVBadRecord, "command handler record");
     auto object = std::make_unique<CommandHandlerObject>();
     object->name = name;
+    object->creator = ActingExtension();
     std::memcpy(&object->rec, handler, std::min<size_t>(handler->size, sizeof object->rec));
     object->rec.size = sizeof object->rec;
     if (CommandHandlerObject* old = FindHandler(name))
@@ -84,6 +86,18 @@ void Commands::RegisterHandler(ASAtom name, AVCommandHandler handler)
     mOut << "command handler " << AtomText(name) << " registered\n";
     if (h.rec.registerCommands)
         reinterpret_cast<AVCmdHandlerRegisterCommandsProc>(h.rec.registerCommands)(name);
+}
+
+size_t Commands::DropHandlersOf(ASExtension extension)
+{
+    size_t dropped = 0;
+    for (auto& h : mHandlers) {
+        if (h->active && h->creator == extension) {
+            h->active = false;
+            ++dropped;
+        }
+    }
+    return dropped;
 }
 
 CommandHandlerObject* Commands::FindHandler(ASAtom name)

@@ -31,6 +31,9 @@ public:
     CommandHandlerObject* FindHandler(ASAtom name);
     // Runs the terminate procedure of every handler and drops them (unload).
     void TerminateHandlers();
+    // Drops the active handlers that the extension registered, without
+    // calling them (a refused plug-in); answers how many.
+    size_t DropHandlersOf(ASExtension extension);
 
     // The command behind a handle; raises kErrAVBadHandle for an unknown or
     // destroyed one.

@@ -29,6 +29,14 @@ bool IdleScheduler::Unregister(void* proc, void* clientData)
     return true;
 }
 
+size_t IdleScheduler::UnregisterIf(const std::function<bool(void* proc)>& drop)
+{
+    const size_t before = mEntries.size();
+    mEntries.erase(std::remove_if(mEntries.begin(), mEntries.end(), [&](const Entry& e) { return drop(e.proc); }),
+                   mEntries.end());
+    return before - mEntries.size();
+}
+
 size_t IdleScheduler::RunRound(const Invoker& invoke)
 {
     uint64_t next = mNow + 1;

@@ -25,6 +25,9 @@ public:
     // Answers false when there is none. Safe inside a running procedure:
     // a removed procedure is not called again in the same round.
     bool Unregister(void* proc, void* clientData);
+    // Removes every registration whose procedure `drop` answers true for;
+    // answers how many.
+    size_t UnregisterIf(const std::function<bool(void* proc)>& drop);
 
     // One idle round: the clock moves on to the earliest time a procedure is
     // due, but at least one tick, and every procedure due then runs once, in

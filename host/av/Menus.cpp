@@ -2,6 +2,7 @@
 
 #include "host/av/ViewerErrors.h"
 #include "host/core/Atoms.h"
+#include "host/core/Extensions.h"
 #include "host/core/HostError.h"
 
 #include <algorithm>
@@ -263,6 +264,7 @@ AVMenuItem Menus::NewItem(const char* title, const char* name, AVMenu submenu, b
     item.flags = flags;
     item.icon = iconObject;
     item.owner = owner;
+    item.creator = ActingExtension();
     item.refs = 1;
     return reinterpret_cast<AVMenuItem>(&item);
 }
@@ -320,7 +322,32 @@ AVToolButton Menus::NewButton(ASAtom name, AVIcon icon, bool longOnly, bool sepa
     b.icon = iconObject;
     b.longOnly = longOnly;
     b.separator = separator;
+    b.creator = ActingExtension();
     return reinterpret_cast<AVToolButton>(&b);
+}
+
+size_t Menus::RemoveItemsOf(ASExtension extension)
+{
+    size_t removed = 0;
+    for (auto& item : mItemStore) {
+        if (item->parent && (item->owner == extension || item->creator == extension)) {
+            TakeOutOfMenu(*item);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+size_t Menus::RemoveButtonsOf(ASExtension extension)
+{
+    size_t removed = 0;
+    for (auto& button : mButtonStore) {
+        if (button->inToolBar && button->creator == extension) {
+            RemoveButton(reinterpret_cast<AVToolButton>(button.get()));
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 AVIcon Menus::NewIcon(AVIconDataFormat format, AVIconColorFormat colorFormat, const std::string& bytes)

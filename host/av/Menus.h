@@ -83,6 +83,12 @@ public:
     void RemoveButton(AVToolButton button);
     AVToolButton NewButton(ASAtom name, AVIcon icon, bool longOnly, bool separator);
 
+    // ---- Taking out a refused plug-in: its menu items (owned or made by it)
+    // leave their menus and its tool buttons the toolbar. Answers how many
+    // items and buttons went.
+    size_t RemoveItemsOf(ASExtension extension);
+    size_t RemoveButtonsOf(ASExtension extension);
+
     // ---- Icons: a PNG picture; raises kErrAVBadIcon for another format or
     // bytes that are no PNG file.
     AVIcon NewIcon(AVIconDataFormat format, AVIconColorFormat colorFormat, const std::string& bytes);

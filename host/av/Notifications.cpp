@@ -31,6 +31,15 @@ bool Notifications::Unregister(AVNotificationSelector nsel, ASExtension owner, v
     return true;
 }
 
+size_t Notifications::UnregisterAllOf(ASExtension owner)
+{
+    const size_t before = mReceivers.size();
+    mReceivers.erase(std::remove_if(mReceivers.begin(), mReceivers.end(),
+                                    [&](const Receiver& r) { return r.owner == owner; }),
+                     mReceivers.end());
+    return before - mReceivers.size();
+}
+
 size_t Notifications::Count(AVNotificationSelector nsel) const
 {
     return static_cast<size_t>(

@@ -23,6 +23,8 @@ public:
     // false when there is none.
     bool Unregister(AVNotificationSelector nsel, ASExtension owner, void* proc, void* clientData);
     size_t Count(AVNotificationSelector nsel) const;
+    // Removes every receiver of the owner; answers how many.
+    size_t UnregisterAllOf(ASExtension owner);
 
     void DidOpen(AVDoc doc, ASErrorCode error);
     void DidClose(AVDoc doc);

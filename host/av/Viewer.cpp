@@ -1,6 +1,7 @@
 #include "host/av/Viewer.h"
 
 #include "host/av/ViewerErrors.h"
+#include "host/core/Extensions.h"
 #include "host/core/HostCalls.h"
 #include "host/core/HostError.h"
 #include "host/core/HostTables.h"
@@ -153,6 +154,24 @@ void Viewer::SetCursor(AVCursor cursor)
     if (&c != mCurrentCursor)
         mOut << "cursor " << c.id << "\n";
     mCurrentCursor = &c;
+}
+
+std::string Viewer::ForgetExtension(ASExtension extension)
+{
+    std::string what;
+    auto tell = [&](size_t count, const char* one, const char* many) {
+        if (count == 0)
+            return;
+        what += (what.empty() ? "" : ", ") + std::to_string(count) + " " + (count == 1 ? one : many);
+    };
+    tell(TableRegistry::Instance().UnreplaceAllOf(extension), "replacement", "replacements");
+    tell(mNotifications.UnregisterAllOf(extension), "notification", "notifications");
+    tell(mIdle.UnregisterIf([&](void* proc) { return IsCallbackOf(proc, extension); }), "idle procedure",
+         "idle procedures");
+    tell(mMenus.RemoveItemsOf(extension), "menu item", "menu items");
+    tell(mMenus.RemoveButtonsOf(extension), "tool button", "tool buttons");
+    tell(mCommands.DropHandlersOf(extension), "command handler", "command handlers");
+    return what;
 }
 
 void Viewer::CallIdleProc(void* proc, void* clientData)

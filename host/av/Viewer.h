@@ -64,6 +64,12 @@ public:
     AVCursor StandardCursor(ASInt32 id);
     void SetCursor(AVCursor cursor);
 
+    // ---- Taking out a refused plug-in: removes its replacements (in every
+    // table), notifications, idle procedures, menu items, tool buttons and
+    // command handlers. Answers what went, as "2 replacements, 1 idle
+    // procedure, ..." (empty when nothing).
+    std::string ForgetExtension(ASExtension extension);
+
     // ---- Idle: one round of IdleScheduler::RunRound, each procedure inside
     // a host frame (an error is told on the output and the round goes on).
     size_t IdleRound();

@@ -25,6 +25,7 @@ struct MenuItemObject {
     AVFlagBits16 flags = 0;
     IconObject* icon = nullptr;
     ASExtension owner = nullptr;   // null for the host's own items
+    ASExtension creator = nullptr; // the extension whose step made it; null: the host
     AVExecuteProc execute = nullptr;
     void* executeData = nullptr;
     AVComputeEnabledProc computeEnabled = nullptr;
@@ -52,6 +53,7 @@ struct ToolButtonObject {
     AVComputeEnabledProc computeEnabled = nullptr;
     void* computeEnabledData = nullptr;
     bool inToolBar = false;
+    ASExtension creator = nullptr; // the extension whose step made it; null: the host
 };
 
 struct IconObject {
@@ -92,6 +94,7 @@ struct CommandHandlerObject {
     ASAtom name = ASAtomNull;
     AVCommandHandlerRec rec{};     // a copy of the registered record
     bool active = true;            // false after terminate
+    ASExtension creator = nullptr; // the extension whose step registered it
 };
 
 // Reads width and height of a PNG file (signature and IHDR). Answers false

@@ -66,4 +66,35 @@ size_t CallbackCount(void* proc)
     return AllCallbacks().count(proc);
 }
 
+bool IsCallbackOf(void* proc, ASExtension extension)
+{
+    const auto range = AllCallbacks().equal_range(proc);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == extension)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+ASExtension gActing = nullptr;
+
+}  // namespace
+
+ASExtension ActingExtension()
+{
+    return gActing;
+}
+
+ScopedActingExtension::ScopedActingExtension(ASExtension extension) : mPrevious(gActing)
+{
+    gActing = extension;
+}
+
+ScopedActingExtension::~ScopedActingExtension()
+{
+    gActing = mPrevious;
+}
+
 }  // namespace acrohost

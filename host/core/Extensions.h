@@ -27,6 +27,24 @@ ASCallback CreateCallback(ASExtension extension, void* proc);
 void DestroyCallback(ASCallback callback);
 // Number of live callbacks created for proc.
 size_t CallbackCount(void* proc);
+// True when the extension created a live callback for proc.
+bool IsCallbackOf(void* proc, ASExtension extension);
+
+// The extension whose protocol step (setup to init, unload) the host is
+// running, or null; what the host makes meanwhile is recorded as that
+// extension's, so that a failed plug-in can be taken out again.
+ASExtension ActingExtension();
+// Makes `extension` the acting one for the life of the object.
+class ScopedActingExtension {
+public:
+    explicit ScopedActingExtension(ASExtension extension);
+    ~ScopedActingExtension();
+    ScopedActingExtension(const ScopedActingExtension&) = delete;
+    ScopedActingExtension& operator=(const ScopedActingExtension&) = delete;
+
+private:
+    ASExtension mPrevious;
+};
 
 }  // namespace acrohost
 

@@ -84,6 +84,23 @@ void HostTable::Unreplace(ASUns32 sel, HFTEntry entry, ASExtension extension)
     Raise(kErrNotReplaced, "selector " + std::to_string(sel) + " of table \"" + mName + "\"");
 }
 
+size_t HostTable::UnreplaceAllOf(ASExtension extension)
+{
+    size_t removed = 0;
+    for (ASUns32 sel = 0; sel < mChains.size(); ++sel) {
+        std::vector<Link>& chain = mChains[sel];
+        const size_t before = chain.size();
+        chain.erase(std::remove_if(chain.begin(), chain.end(),
+                                   [&](const Link& link) { return link.extension == extension; }),
+                    chain.end());
+        if (chain.size() != before) {
+            removed += before - chain.size();
+            Refresh(sel);
+        }
+    }
+    return removed;
+}
+
 HFTEntry HostTable::Replaced(ASUns32 sel, HFTEntry entry) const
 {
     CheckSelector(sel);
@@ -133,6 +150,14 @@ void TableRegistry::Remove(const std::string& name)
 void TableRegistry::Clear()
 {
     mTables.clear();
+}
+
+size_t TableRegistry::UnreplaceAllOf(ASExtension extension)
+{
+    size_t removed = 0;
+    for (auto& table : mTables)
+        removed += table->UnreplaceAllOf(extension);
+    return removed;
 }
 
 HostTable* TableRegistry::Find(const std::string& name, ASVersion version)

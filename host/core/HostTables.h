@@ -44,6 +44,8 @@ public:
     HFTEntry Replaced(ASUns32 sel, HFTEntry entry) const;
     // Number of replacements in effect at sel.
     size_t ReplacementCount(ASUns32 sel) const;
+    // Removes every replacement of the extension; answers how many.
+    size_t UnreplaceAllOf(ASExtension extension);
 
 private:
     struct Link {
@@ -72,6 +74,8 @@ public:
     void Remove(const std::string& name);
     // Removes every table.
     void Clear();
+    // HostTable::UnreplaceAllOf over every table; answers how many.
+    size_t UnreplaceAllOf(ASExtension extension);
 
     // The table of that name at the version or the newest one above it; null
     // when there is none.

@@ -448,6 +448,26 @@ TEST_F(AcrohostDialogs, SaysOnceWhenItChoosesTheOffscreenPlatform)
     EXPECT_THAT(chosen.err, testing::Not(HasSubstr("no display")));
 }
 
+// On a terminal, choosing an existing file asks whether to replace it.
+TEST_F(AcrohostRun, OnATerminalTheSaveDialogAsksBeforeReplacing)
+{
+    if (!testsupport::HaveProgram("script"))
+        GTEST_SKIP() << "no script program to give the host a terminal";
+    testsupport::WriteFile(File("script.txt"), "exec TEST:SaveDialog\n");
+    testsupport::WriteFile(File("taken.pdf"), "%PDF-1.4\n");
+    const std::string host = std::string("'") + ACROHOST_PROGRAM + "' --plugins '" + VIEWER_TEST_PLUGIN_DIR +
+                             "' run '" + File("script.txt") + "'";
+    for (const char* typed : {"y", "n"}) {
+        SCOPED_TRACE(typed);
+        const CommandResult r = RunCommand({"sh", "-c", "printf '%s\\n%s\\n' \"$1\" \"$2\" | script -qec \"$3\" /dev/null",
+                                            "sh", File("taken.pdf"), typed, host});
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_THAT(r.out, HasSubstr("save dialog: " + File("taken.pdf") + " exists. Replace it (y/n)? "));
+        EXPECT_THAT(r.out, HasSubstr(*typed == 'y' ? "testplugin: save dialog chose " + File("taken.pdf")
+                                                   : std::string("testplugin: save dialog cancelled")));
+    }
+}
+
 TEST(AcrohostLayout, LoadsThePlugInFolderBesideItsProgramByDefault)
 {
     const std::string folder =

@@ -186,6 +186,44 @@ TEST_F(ViewerTest, AlertsAndTheSaveDialogAreAnsweredByTheHost)
                                         "testplugin: save dialog cancelled"}));
 }
 
+// The dialog asks to warn before replacing: an existing file is chosen only
+// when the answer says to replace it; without that the dialog cancels.
+TEST_F(ViewerTest, TheSaveDialogReplacesAnExistingFileOnlyWhenTheAnswerSaysSo)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* answer;
+        const char* dialogLine;  // the last "save dialog" line
+        const char* pluginLine;
+    };
+    const std::string existing = File("a.pdf");
+    const std::string fresh = File("fresh.pdf");
+    const Case cases[] = {
+        {"existing, not confirmed", "a.pdf", "", "exists and replacing it was not confirmed; cancelled",
+         "save dialog cancelled"},
+        {"existing, replace", "a.pdf", " replace", "chose", "save dialog chose"},
+        {"new file", "fresh.pdf", "", "chose", "save dialog chose"},
+        {"new file, replace", "fresh.pdf", " replace", "chose", "save dialog chose"},
+    };
+    Session s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File(c.file);
+        const std::string out = s.Run("answer-save " + path + c.answer + "\nexec TEST:SaveDialog");
+        const std::vector<std::string> lines = LinesStartingWith(out, "save dialog: ");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_THAT(lines.back(), HasSubstr(c.dialogLine));
+        EXPECT_THAT(LinesStartingWith(out, "testplugin: save dialog")[0], HasSubstr(c.pluginLine));
+        EXPECT_EQ(out.find("replaces the existing file") != std::string::npos,
+                  std::string(c.file) == "a.pdf" && *c.answer != '\0');
+    }
+    EXPECT_EQ(testsupport::ReadFile(existing), hostfixtures::MinimalPdfWithoutId()) << "a dialog writes nothing";
+    s.Run("answer-save cancel replace\nanswer-save " + fresh + " overwrite");
+    EXPECT_EQ(s.Failures(), 2);
+    EXPECT_THAT(s.Errors(), HasSubstr("answer-save: the second argument can only be \"replace\", after a path"));
+}
+
 TEST_F(ViewerTest, AViewOfADocumentOpensOnceAndOwnsTheDocument)
 {
     using namespace acrohost::call;

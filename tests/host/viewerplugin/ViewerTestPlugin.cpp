@@ -4,7 +4,9 @@
 // "testplugin: ..." for everything the host makes it do. Its menu item
 // TEST:QtDialog shows a small modal Qt dialog, in a Qt application of its own
 // when the process has none, and prints what was chosen in it.
-// VIEWER_TEST_REFUSE=handshake|import|init makes that step answer false.
+// VIEWER_TEST_REFUSE=handshake|import|init makes that step answer false;
+// late-init makes init answer false after all its set-up, raise-init makes it
+// raise a host error there.
 #include "sdk/PIExcept.h"
 #include "sdk/PIMain.h"
 
@@ -432,6 +434,10 @@ ASBool PIInit(void)
     gHandler.postflightSequence = Callback(&CmdPostflightSequence);
     gCommandName = ASAtomFromString("TEST_Cmd");
     AVAppRegisterCommandHandler(gCommandName, &gHandler);
+    if (Refuses("late-init"))
+        return ASFalse;
+    if (Refuses("raise-init"))
+        ASRaise(0x40000007);
     return ASTrue;
 }
 
