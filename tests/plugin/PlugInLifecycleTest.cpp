@@ -4,6 +4,7 @@
 #include "plugin/PlugIn.h"
 
 #include "plugin/Atoms.h"
+#include "plugin/Command.h"
 #include "plugin/PlugInCallback.h"
 #include "plugin/PlugInImpl.h"
 #include "ui/DialogFactory.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -285,6 +287,75 @@ TEST_F(PlugInLifecycleTest, ProcessExitWithoutUnloadDeletesTheDialogFactory)
             std::exit(pqApp != nullptr ? 7 : 1);
         },
         ::testing::ExitedWithCode(7), "");
+}
+
+// ---- Menu and toolbar commands -------------------------------------------------
+
+// "Save encrypted document" goes right after "Organizer", or to the end of
+// the File menu when there is no "Organizer"; the about item to the end of
+// the about menu.
+TEST_F(PlugInLifecycleTest, InitInstallsTheCommandsInTheirPlaces)
+{
+    for (const bool organizer : {true, false}) {
+        SCOPED_TRACE(organizer ? "with Organizer" : "without Organizer");
+        if (!organizer) {
+            mViewer.reset(new acrohost::Viewer(acrohost::ViewerConfig(), mEvents));
+            mViewer->Install();
+            acrohost::Menus& menus = mViewer->GetMenus();
+            menus.RemoveItem(reinterpret_cast<AVMenuItem>(menus.FindItem("Organizer")));
+        }
+        const size_t before = PlugIn::msPlugIn.GetCommands().size();
+        Load();
+        EXPECT_EQ(PlugIn::msPlugIn.GetCommands().size(), before + 2);
+        acrohost::MenuItemObject* item = mViewer->GetMenus().FindItem("VEXA:SaveEncPDF");
+        ASSERT_NE(item, nullptr);
+        const std::vector<acrohost::MenuItemObject*>& file = item->parent->items;
+        const auto at = std::find(file.begin(), file.end(), item) - file.begin();
+        if (organizer)
+            EXPECT_EQ(file[static_cast<size_t>(at) - 1]->name, "Organizer");
+        else
+            EXPECT_EQ(static_cast<size_t>(at), file.size() - 1);
+        EXPECT_EQ(item->owner, gExtensionID);
+        EXPECT_EQ(item->executeData, PlugIn::msPlugIn.GetCommands()[before]);
+        acrohost::MenuItemObject* about = mViewer->GetMenus().FindItem("VEXA:About");
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->parent->items.back(), about);
+        EXPECT_EQ(about->executeData, PlugIn::msPlugIn.GetCommands()[before + 1]);
+        Unload();
+    }
+}
+
+// The host keeps the items and the button with their procedures after
+// unload; then the procedures do nothing and answer disabled.
+TEST_F(PlugInLifecycleTest, AfterUnloadTheCommandProceduresDoNothing)
+{
+    testsupport::TempDir dir;
+    const std::string pdf = dir.File("sample.pdf");
+    ASSERT_EQ(testsupport::RunCommand({"qpdf", "--empty", pdf}).exitCode, 0);
+    Load();
+    ASPathName path = ASFileSysCreatePathName(nullptr, ASAtomFromString("Cstring"), pdf.c_str(), nullptr);
+    ASSERT_NE(AVDocOpenFromFileWithParams(path, nullptr, nullptr, nullptr), nullptr);
+    ASFileSysReleasePath(nullptr, path);
+    acrohost::Menus& menus = mViewer->GetMenus();
+    const acrohost::MenuItemObject* save = menus.FindItem("VEXA:SaveEncPDF");
+    const acrohost::MenuItemObject* about = menus.FindItem("VEXA:About");
+    const acrohost::ToolButtonObject* button = menus.FindButton("VEXA:PlimoPDF_save");
+    ASSERT_TRUE(save && about && button);
+    EXPECT_TRUE(acrohost::Menus::IsEnabled(*save));
+    EXPECT_TRUE(acrohost::Menus::IsEnabled(*about));
+    EXPECT_TRUE(acrohost::Menus::IsEnabled(*button));
+    EXPECT_FALSE(Command::IsEnabledS(nullptr));
+    EXPECT_NO_THROW(Command::ExecuteS(nullptr));
+    Unload();
+    mEvents.str("");
+    for (const auto* entry : {save, about}) {
+        EXPECT_FALSE(entry->computeEnabled(entry->computeEnabledData)) << entry->name;
+        EXPECT_NO_THROW(entry->execute(entry->executeData)) << entry->name;
+    }
+    EXPECT_FALSE(button->computeEnabled(button->computeEnabledData));
+    EXPECT_NO_THROW(button->execute(button->executeData));
+    EXPECT_EQ(mEvents.str(), "") << "no save dialog, no alert";
+    EXPECT_EQ(pqApp, nullptr) << "no dialog brought Qt back";
 }
 
 // ---- Host exception frames of the callbacks ------------------------------------
