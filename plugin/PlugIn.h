@@ -73,6 +73,7 @@ public:
     void DocDidOpen(AVDoc avDoc, ASInt32 error);
     void DocDidClose(AVDoc avDoc);
     void Idle();
+    // The command "Save encrypted document": PlugInImpl::SaveEncrypted.
     void SaveEncrypted();
 
     // ---- State -----------------------------------------------------------

@@ -1,14 +1,27 @@
 #include "plugin/PlugInImpl.h"
 
 #include "base/ByteBuffer.h"
+#include "base/CriticalSection.h"
+#include "plugin/AcrobatHelper.h"
 #include "plugin/HostFrame.h"
+#include "plugin/Packager.h"
 #include "plugin/PasswordSource.h"
 #include "plugin/PlimoSettings.h"
 #include "plugin/PlugIn.h"
 #include "sdk/PIHeaders.h"
+#include "sdk/PIExcept.h"
 #include "tasks/TaskExecutor.h"
+#include "ui/DialogFactory.h"
+#include "ui/FileDialog.h"
+#include "ui/GuardedCall.h"
+#include "ui/MessageDialog.h"
+#include "ui/MessageHandler.h"
+#include "ui/SecurityDialog.h"
 
+#include <cstdint>
 #include <cstring>
+#include <exception>
+#include <memory>
 
 PlugInImpl::PlugInImpl() : mpTaskExecutor(new TaskExecutor) {}
 
@@ -58,9 +71,71 @@ void PlugInImpl::Idle()
     mpTaskExecutor->Idle();
 }
 
+namespace {
+
+// The entry of `doc` when it is still the one at `expected`: a document
+// closed while a modal dialog ran has lost its entry (and a new entry of the
+// same handle is another document). Null otherwise.
+Document* EntryAfterModalRun(DocumentMap& map, PDDoc doc, const Document* expected)
+{
+    const auto it = map.find(doc);
+    if (it == map.end() || &it->second != expected)
+        return nullptr;
+    return &it->second;
+}
+
+// Shows `text` in the Qt message dialog of the plug-in's factory.
+void ShowErrorText(const vbs::StringBase<char>& text)
+{
+    if (const DialogFactory* factory = PlugIn::msPlugIn.GetDialogFactory()) {
+        std::unique_ptr<MessageDialog> dialog(factory->CreateMessageDialog());
+        dialog->DisplayMessage(text, true);
+    }
+}
+
+}  // namespace
+
 void PlugInImpl::SaveEncrypted()
 {
-    // Protects and saves the active document (to come).
+    const DialogFactory* factory = PlugIn::msPlugIn.GetDialogFactory();
+    AVDoc view = AVAppGetActiveDoc();
+    if (!view || !factory)
+        return;
+    PDDoc pdDoc = AVDocGetPDDoc(view);
+    DocumentMap& map = mAuthorizer.GetDocumentMap();
+    vbs::CriticalSectionLock lock(map.Lock());
+    Document& document = map[pdDoc];
+    Packager packager(document, new MessageHandler());
+    if (!packager.CheckForSaving())
+        return;
+
+    // The dialog edits a copy; the entry is looked up again once it closed.
+    Document edited(document);
+    {
+        std::unique_ptr<SecurityDialog> dialog(factory->CreateSecurityDialog());
+        if (!dialog->Show(&edited, true, true))
+            return;
+    }
+    Document* entry = EntryAfterModalRun(map, pdDoc, &document);
+    if (!entry)
+        return;
+    *entry = edited;
+
+    try {
+        PIExceptionFrame frame;
+        if (!packager.Protect())
+            return;
+        FileDialog fileDialog;
+        if (fileDialog.ShowSave() && EntryAfterModalRun(map, pdDoc, &document))
+            packager.Save(fileDialog.GetPath());
+    } catch (const _miExceptionInfo&) {
+        const std::int64_t code = static_cast<std::int32_t>(ASGetExceptionErrorCode());
+        ShowErrorText(AcrobatHelper::GetAcroErrorCodeAndText(static_cast<unsigned long long>(code)));
+    } catch (const std::exception&) {
+        // Reading the product settings failed, for one: the menu procedure
+        // that runs this has no frame, and nothing may unwind into the host.
+        ShowErrorText(CurrentExceptionText());
+    }
 }
 
 bool PlugInImpl::KeepsSourcePassword(PDDoc document)

@@ -40,7 +40,16 @@ public:
     void DidClose(PDDoc document);
     // The host is idle: the task-folder poll (TaskExecutor::Idle).
     void Idle();
-    // The "Save encrypted document" operation on the active document.
+    // "Save encrypted document" on the active document, holding the document
+    // map's lock throughout: loads its stored settings, lets the author edit
+    // them in the security dialog, protects the document (it stays protected
+    // in memory from then on) and saves it to the file chosen in the host's
+    // save dialog. Cancelling either dialog ends it. A document closed while
+    // a dialog was open ends it without writing. Host errors while
+    // protecting or saving, and other failures there, show the Qt message
+    // dialog with their text. Nothing without an active document or a
+    // dialog factory. Host errors before the security dialog pass to the
+    // caller.
     void SaveEncrypted();
 
     // True when the document's passwords are restored before and cleared
