@@ -54,6 +54,53 @@ std::vector<std::string> Lines(const std::string& text, const std::string& prefi
     return lines;
 }
 
+// The author's choices in the permissions dialog.
+struct Choices {
+    const char* name;
+    const char* compatibility;  // entry text of "compatibility"
+    const char* printing;       // entry text of "printing", or null: left as it is
+    const char* changes;        // entry text of "changes", or null
+    bool copying;
+    bool accessibility;
+    // What qpdf must show.
+    int revision;
+    const char* method;         // "AESv2" or "RC4"
+    unsigned permissions;       // the /P bits within 0xF3C (the bits that grant something)
+};
+
+void PrintTo(const Choices& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The script lines that answer the security dialog and its permissions
+// dialog with the choices, and accept both.
+std::string DialogAnswers(const Choices& c)
+{
+    std::string lines = "dialog-click FrmSecurity viewPermissions\n";
+    lines += std::string("dialog-choose FrmPermissions compatibility \"") + c.compatibility + "\"\n";
+    if (c.printing)
+        lines += std::string("dialog-choose FrmPermissions printing \"") + c.printing + "\"\n";
+    if (c.changes)
+        lines += std::string("dialog-choose FrmPermissions changes \"") + c.changes + "\"\n";
+    if (c.copying)
+        lines += "dialog-tick FrmPermissions copying\n";
+    if (c.accessibility)
+        lines += "dialog-tick FrmPermissions accessibility\n";
+    lines += "dialog-click FrmPermissions ok\ndialog-click FrmSecurity ok\n";
+    return lines;
+}
+
+// The value of "KEY = VALUE" in qpdf's output; empty when none.
+std::string ShownValue(const std::string& out, const std::string& key)
+{
+    const size_t at = out.find(key + " = ");
+    if (at == std::string::npos)
+        return std::string();
+    const size_t start = at + key.size() + 3;
+    return out.substr(start, out.find('\n', start) - start);
+}
+
 class AuthorRoadTest : public testing::Test {
 protected:
     void SetUp() override
@@ -112,10 +159,43 @@ protected:
         }
     }
 
+    std::string Password(const std::string& label, const std::string& original) const
+    {
+        return testsupport::DerivedPassword(kKeyHex, label, testsupport::PdfFileId(original));
+    }
+
+    // qpdf's view of the protected file `file` made from `original`: both
+    // passwords open it, the revision, method and permission bits are the
+    // choices', and the catalog holds the settings dictionary with "V" 6.
+    void ExpectProtectedAs(const std::string& file, const std::string& original, const Choices& c)
+    {
+        ASSERT_TRUE(testsupport::FileExists(file)) << file;
+        EXPECT_EQ(RunCommand({"qpdf", "--requires-password", file}).exitCode, 0) << file;
+        const std::string user = Password("user", original);
+        CommandResult shown = RunCommand({"qpdf", "--show-encryption", "--password=" + user, file});
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        // qpdf prints the user password; a failing test must not show it.
+        const size_t userLine = shown.out.find("User password = ");
+        if (userLine != std::string::npos)
+            shown.out.erase(userLine, shown.out.find('\n', userLine) - userLine);
+        EXPECT_EQ(ShownValue(shown.out, "R"), std::to_string(c.revision)) << shown.out;
+        EXPECT_THAT(shown.out, HasSubstr(std::string("stream encryption method: ") + c.method));
+        const long p = std::stol(ShownValue(shown.out, "P"));
+        EXPECT_EQ(static_cast<unsigned>(p) & 0xF3Cu, c.permissions) << std::hex << p;
+        const CommandResult owner =
+            RunCommand({"qpdf", "--check", "--password=" + Password("owner", original), file});
+        EXPECT_EQ(owner.exitCode, 0) << owner.err;
+        const std::string catalog = testsupport::PdfCatalog(file, user);
+        EXPECT_THAT(catalog, testing::ContainsRegex("/VEXASecurity *<< */Plimo *<<.*/V 6"));
+        mPasswords.push_back(user);
+        mPasswords.push_back(Password("owner", original));
+    }
+
     TempDir mConfig;
     TempDir mWork;
     TempDir mScripts;
     std::vector<std::string> mOutputs;
+    std::vector<std::string> mPasswords;
 };
 
 TEST_F(AuthorRoadTest, TheCommandsShowInTheMenusAndTheToolbarWithTheirStates)
@@ -222,6 +302,122 @@ TEST_F(AuthorRoadTest, WithoutTheToolPictureThePlugInStillLoadsAndWorks)
         task.replace(task.find("State=Finished"), 14, "State=Request");
         WriteFile(Work("Task1.vbc"), task);
     }
+}
+
+// ---- The whole road --------------------------------------------------------------
+
+class AuthorRoadChoices : public AuthorRoadTest, public testing::WithParamInterface<Choices> {};
+
+TEST_P(AuthorRoadChoices, TheChosenFileIsProtectedAndOpensWithNoPasswordTyped)
+{
+    const Choices& c = GetParam();
+    const std::string target = Work("protected.pdf");
+    const CommandResult r = Run("open " + Work("plain.pdf") + "\n" + DialogAnswers(c) + "answer-save " + target +
+                                "\nexec VEXA:SaveEncPDF\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("dialog FrmSecurity closed: accepted"));
+    EXPECT_THAT(r.out, HasSubstr("save dialog: chose " + target));
+    ExpectProtectedAs(target, Work("plain.pdf"), c);
+    // Readers with the key open it with no password typed.
+    const CommandResult reader = Run("open " + target + "\ndocs\n");
+    EXPECT_EQ(reader.exitCode, 0) << reader.err;
+    EXPECT_THAT(reader.out, HasSubstr("doc 1 " + target + " active"));
+    EXPECT_THAT(reader.out, Not(HasSubstr("password dialog")));
+    ExpectNoSecretsPrinted(mPasswords);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, AuthorRoadChoices,
+    testing::Values(
+        Choices{"Level7HighResolutionCopying", "Acrobat 7 or higher", "High Resolution", nullptr, true, false, 4,
+                "AESv2", 0xA14},
+        Choices{"Level6LowResolutionComments", "Acrobat 6 or higher", "Low Resolution (150 dpi)",
+                "Commenting, filling in form fields, and signing existing signature fields", false, false, 4, "RC4",
+                0x324},
+        Choices{"Level7Nothing", "Acrobat 7 or higher", nullptr, nullptr, false, false, 4, "AESv2", 0x200},
+        Choices{"Level6PagesAccessibility", "Acrobat 6 or higher", "High Resolution",
+                "Inserting, deleting, and rotating pages", false, true, 4, "RC4", 0xE04}),
+    [](const testing::TestParamInfo<Choices>& info) { return std::string(info.param.name); });
+
+// A document that carries settings already: the security dialog starts
+// from the stored settings.
+TEST_F(AuthorRoadTest, TheDialogStartsFromTheStoredSettings)
+{
+    const Choices first{"first", "Acrobat 7 or higher", "High Resolution", "Filling in form fields and signing existing signature fields",
+                        true, false, 4, "AESv2", 0xB14};
+    Run("open " + Work("plain.pdf") + "\n" + DialogAnswers(first) + "answer-save " + Work("once.pdf") +
+        "\nexec VEXA:SaveEncPDF\n");
+    ExpectProtectedAs(Work("once.pdf"), Work("plain.pdf"), first);
+    const CommandResult r = Run("open " + Work("once.pdf") +
+                                "\ndialog-click FrmSecurity viewPermissions\ndialog-print FrmPermissions\n"
+                                "dialog-click FrmPermissions cancel\ndialog-click FrmSecurity cancel\n"
+                                "exec VEXA:SaveEncPDF\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("  combo box printing \"High Resolution\" of "));
+    EXPECT_THAT(r.out, HasSubstr("  combo box changes \"Filling in form fields and signing existing signature fields\" of "));
+    EXPECT_THAT(r.out, HasSubstr("  check box copying \"Enable copying of text, images, and other content\" ticked"));
+    ExpectNoSecretsPrinted(mPasswords);
+}
+
+// Cancelled dialogs: the security dialog changes nothing and no save dialog
+// follows; after a cancelled save dialog nothing is written, the document is
+// protected in memory, and the command runs again in the same script.
+TEST_F(AuthorRoadTest, CancelledDialogsWriteNothing)
+{
+    const Choices level7{"level 7", "Acrobat 7 or higher", nullptr, nullptr, true, false, 4, "AESv2", 0x210};
+    const std::string before = ReadFile(Work("plain.pdf"));
+    const CommandResult cancelled = Run("open " + Work("plain.pdf") + "\ndialog-click FrmSecurity cancel\n"
+                                        "exec VEXA:SaveEncPDF\nsaveas " + Work("copy.pdf") + "\n");
+    EXPECT_EQ(cancelled.exitCode, 0) << cancelled.err;
+    EXPECT_THAT(cancelled.out, HasSubstr("dialog FrmSecurity closed: rejected"));
+    EXPECT_THAT(cancelled.out, Not(HasSubstr("save dialog")));
+    EXPECT_EQ(RunCommand({"qpdf", "--requires-password", Work("copy.pdf")}).exitCode, 2) << "not protected";
+    EXPECT_EQ(ReadFile(Work("plain.pdf")), before);
+
+    const CommandResult saveCancelled =
+        Run("open " + Work("plain.pdf") + "\n" + DialogAnswers(level7) + "answer-save cancel\nexec VEXA:SaveEncPDF\n" +
+            "saveas " + Work("memory.pdf") + "\n" + DialogAnswers(level7) + "answer-save " + Work("second.pdf") +
+            "\nexec VEXA:SaveEncPDF\n");
+    EXPECT_EQ(saveCancelled.exitCode, 0) << saveCancelled.err;
+    EXPECT_THAT(saveCancelled.out, HasSubstr("save dialog: cancelled"));
+    EXPECT_EQ(ReadFile(Work("plain.pdf")), before);
+    // Protected in memory: a save of the host writes the new security.
+    ExpectProtectedAs(Work("memory.pdf"), Work("plain.pdf"), level7);
+    // The lock was released: the second run of the command saves.
+    ExpectProtectedAs(Work("second.pdf"), Work("plain.pdf"), level7);
+    ExpectNoSecretsPrinted(mPasswords);
+}
+
+// A key file the password source refuses: message 1 with its reason, and no
+// save dialog.
+TEST_F(AuthorRoadTest, ARefusedKeyFileShowsMessageOneAndNoSaveDialog)
+{
+    ::chmod(KeyPath().c_str(), 0644);
+    const Choices level7{"level 7", "Acrobat 7 or higher", nullptr, nullptr, false, false, 4, "AESv2", 0x200};
+    const CommandResult r = Run("open " + Work("plain.pdf") + "\n" + DialogAnswers(level7) +
+                                "dialog-print FrmMessage\ndialog-click FrmMessage ok\nexec VEXA:SaveEncPDF\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("label message \"The document was not protected because its passwords could not be "
+                                 "produced.\\n\\n("));
+    EXPECT_THAT(r.out, HasSubstr(KeyPath()));
+    EXPECT_THAT(r.out, Not(HasSubstr("save dialog")));
+    ExpectNoSecretsPrinted({});
+}
+
+// A target that cannot be written: the Qt message dialog with the host's
+// error text, and no partial file left.
+TEST_F(AuthorRoadTest, AnUnwritableTargetShowsTheHostErrorAndLeavesNoFile)
+{
+    WriteFile(Work("not-a-folder"), "a file where the folder should be");
+    const std::string target = Work("not-a-folder") + "/protected.pdf";
+    const Choices level7{"level 7", "Acrobat 7 or higher", nullptr, nullptr, false, false, 4, "AESv2", 0x200};
+    const CommandResult r = Run("open " + Work("plain.pdf") + "\n" + DialogAnswers(level7) + "answer-save " + target +
+                                "\ndialog-print FrmMessage\ndialog-click FrmMessage ok\nexec VEXA:SaveEncPDF\ndocs\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("dialog FrmMessage shown"));
+    EXPECT_THAT(r.out, HasSubstr(target));
+    EXPECT_EQ(testsupport::ListFiles({mWork.Path()}).size(), 2u) << "plain.pdf and not-a-folder only";
+    EXPECT_THAT(r.out, HasSubstr("doc 1 " + Work("plain.pdf") + " active"));
 }
 
 }  // namespace
