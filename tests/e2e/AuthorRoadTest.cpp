@@ -420,4 +420,22 @@ TEST_F(AuthorRoadTest, AnUnwritableTargetShowsTheHostErrorAndLeavesNoFile)
     EXPECT_THAT(r.out, HasSubstr("doc 1 " + Work("plain.pdf") + " active"));
 }
 
+// The product settings cannot be found (neither XDG_CONFIG_HOME nor HOME):
+// the message dialog says why, nothing reaches the host as an exception, and
+// the host goes on.
+TEST_F(AuthorRoadTest, AFailureToReadTheProductSettingsIsShown)
+{
+    const std::string file = mScripts.File("script.txt");
+    WriteFile(file, "open " + Work("plain.pdf") + "\ndialog-click FrmSecurity ok\ndialog-print FrmMessage\n"
+                    "dialog-click FrmMessage ok\nexec VEXA:SaveEncPDF\nanswer-save cancel\nsaveas\n");
+    const CommandResult r = RunCommand({"env", "-u", "HOME", "-u", "XDG_CONFIG_HOME", "timeout", "120",
+                                        PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "--dialog-timeout", "5",
+                                        "run", file});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("label message \"PlimoPdf: fatal error VX1002 - folder not found"));
+    // The only save dialog is the host's own, of the saveas that follows.
+    EXPECT_EQ(Lines(r.out, "save dialog: filters").size(), 1u) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("dialog FrmMessage closed: accepted\nnext save dialog: cancel\n"));
+}
+
 }  // namespace
