@@ -2,6 +2,7 @@
 // document" in the File menu and the toolbar, the about item, their states,
 // texts and languages, what they do after unload, and a plug-in folder
 // without the tool button's picture.
+#include "HostDocuments.h"
 #include "TestSupport.h"
 #include "../base/ScopedCurrentFolder.h"
 
@@ -108,24 +109,11 @@ protected:
         ::mkdir(mConfig.File("PlimoPdf").c_str(), 0700);
         WriteFile(KeyPath(), std::string(kKeyHex) + "\n");
         ::chmod(KeyPath().c_str(), 0600);
-        WriteSample(Work("plain.pdf"));
+        testhost::WriteSamplePdf(Work("plain.pdf"), "author");
     }
 
     std::string KeyPath() const { return mConfig.File("PlimoPdf/password.key"); }
     std::string Work(const std::string& name) const { return mWork.File(name); }
-
-    static void WriteSample(const std::string& path)
-    {
-        const std::string content = "BT /F1 12 Tf 20 100 Td (author) Tj ET";
-        WriteFile(path + ".raw",
-                  "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-                  "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
-                  "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >> endobj\n"
-                  "4 0 obj << /Length " + std::to_string(content.size()) + " >> stream\n" + content +
-                      "\nendstream endobj\ntrailer << /Root 1 0 R /Size 5 >>\n%%EOF\n");
-        RunCommand({"qpdf", path + ".raw", path});
-        testsupport::RemoveTree(path + ".raw");
-    }
 
     // Runs the script through acrohost with the plug-in folder (the build's
     // unless given), in the work folder, with the options before "run".

@@ -8,6 +8,7 @@
 #include "sdk/PIHeaders.h"
 
 #include "DialogFixture.h"
+#include "HostDocuments.h"
 #include "ModalDriver.h"
 
 #include "host/core/HostObjects.h"
@@ -77,12 +78,7 @@ protected:
         ::mkdir(mConfig.File("PlimoPdf").c_str(), 0700);
         testsupport::WriteFile(mConfig.File("PlimoPdf/password.key"), std::string(kKeyHex) + "\n");
         ::chmod(mConfig.File("PlimoPdf/password.key").c_str(), 0600);
-        testsupport::WriteFile(mWork.File("in.pdf.raw"),
-                               "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-                               "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
-                               "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >> endobj\n"
-                               "trailer << /Root 1 0 R /Size 4 >>\n%%EOF\n");
-        testsupport::RunCommand({"qpdf", mWork.File("in.pdf.raw"), mWork.File("in.pdf")});
+        testhost::WriteSamplePdf(mWork.File("in.pdf"), "closed");
         gSaveDialogs = 0;
         gCloseInSaveDialog = false;
         gTarget = mWork.File("out.pdf");
