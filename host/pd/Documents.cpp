@@ -109,9 +109,9 @@ bool SameFile(const std::string& a, const std::string& b)
 // same length so that no offset in the file moves.
 const char kLockedEncryptKey[] = "/LockEnc";
 
-std::string ReadHead(const std::string& path, size_t count)
+// The first `count` bytes of an open stream (fewer when it is shorter).
+std::string ReadHead(std::istream& in, size_t count)
 {
-    std::ifstream in(path, std::ios::binary);
     std::string head(count, '\0');
     in.read(&head[0], static_cast<std::streamsize>(count));
     head.resize(static_cast<size_t>(in.gcount()));
@@ -128,7 +128,7 @@ void CheckPdfFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         Raise(kErrNoPermission, path);
-    if (ReadHead(path, 1024).find("%PDF-") == std::string::npos)
+    if (ReadHead(in, 1024).find("%PDF-") == std::string::npos)
         Raise(kErrNotPDF, path);
 }
 
