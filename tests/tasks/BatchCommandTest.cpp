@@ -11,7 +11,7 @@
 #include "host/core/HostTables.h"
 #include "sdk/PIHeaders.h"
 
-#include "../plugin/InProcessHost.h"
+#include "InProcessHost.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

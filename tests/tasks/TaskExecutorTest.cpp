@@ -4,8 +4,8 @@
 
 #include "TestSupport.h"
 #include "../base/ScopedCurrentFolder.h"
-#include "../plugin/InProcessHost.h"
-#include "../plugin/SystemLogCapture.h"
+#include "InProcessHost.h"
+#include "SystemLogCapture.h"
 
 #include <gtest/gtest.h>
 

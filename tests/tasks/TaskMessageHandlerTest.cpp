@@ -4,7 +4,7 @@
 #include "plugin/Resource.h"
 #include "sdk/PIExcept.h"
 #include "sdk/PIHeaders.h"
-#include "../plugin/InProcessHost.h"
+#include "InProcessHost.h"
 
 #include <gtest/gtest.h>
 
