@@ -1,6 +1,7 @@
 #include "ui/DialogFactory.h"
 
 #include "plugin/AcrobatHelper.h"
+#include "sdk/ASTypes.h"
 #include "ui/AboutDialogQt.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageDialogQt.h"
@@ -14,10 +15,8 @@
 
 #include <syslog.h>
 
-#define PLIMO_EXPORT __attribute__((visibility("default")))
-
-PLIMO_EXPORT QApplication* pqApp = nullptr;
-PLIMO_EXPORT QTranslator* pTranslator = nullptr;
+AS_EXPORT QApplication* pqApp = nullptr;
+AS_EXPORT QTranslator* pTranslator = nullptr;
 
 namespace {
 
