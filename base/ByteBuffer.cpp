@@ -1,12 +1,13 @@
 #include "base/ByteBuffer.h"
 
+#include <openssl/crypto.h>
+
 #include <cstring>
-#include <string.h>
 
 void vbs::SecureZero(void* data, std::size_t size)
 {
     if (data && size)
-        explicit_bzero(data, size);
+        OPENSSL_cleanse(data, size);
 }
 
 ByteBuffer::ByteBuffer(int wipeMode) : mWipeMode(wipeMode)

@@ -83,7 +83,8 @@ public:
 namespace vbs {
 
 // Zeroes `size` bytes at `data` in a way the compiler cannot drop
-// (explicit_bzero). A null pointer or a size of 0 does nothing.
+// (OPENSSL_cleanse, the one wipe of secrets in the plug-in and the host). A
+// null pointer or a size of 0 does nothing.
 void SecureZero(void* data, std::size_t size);
 
 // ---- Byte helpers (little-endian, any alignment) --------------------------

@@ -1,5 +1,6 @@
 #include "plugin/AcrobatHelper.h"
 
+#include "base/ByteBuffer.h"
 #include "base/Process.h"
 #include "plugin/PlugIn.h"
 #include "plugin/ScopedPathName.h"
@@ -155,8 +156,8 @@ void AcrobatHelper::ClearPdfPasswords(PDDoc document)
     StdSecurityData data = static_cast<StdSecurityData>(PDDocGetSecurityData(document));
     if (!data)
         return;
-    std::memset(data->userPW, 0, kPasswordBytes);
-    std::memset(data->ownerPW, 0, kPasswordBytes);
+    vbs::SecureZero(data->userPW, kPasswordBytes);
+    vbs::SecureZero(data->ownerPW, kPasswordBytes);
 }
 
 vbs::StringBase<char> AcrobatHelper::GetAcroErrorCodeAndText(unsigned long long code)

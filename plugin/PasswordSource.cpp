@@ -7,7 +7,6 @@
 #include "plugin/PlugInImpl.h"
 #include "sdk/PIHeaders.h"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -45,7 +44,7 @@ struct WipedArray {
     WipedArray() = default;
     WipedArray(const WipedArray&) = delete;
     WipedArray& operator=(const WipedArray&) = delete;
-    ~WipedArray() { OPENSSL_cleanse(bytes, N); }
+    ~WipedArray() { vbs::SecureZero(bytes, N); }
 };
 
 using Text = vbs::StringBase<char>;
@@ -78,10 +77,11 @@ Text SystemErrorText(int error)
     return Text(std::strerror(error));
 }
 
+// Zeroes the buffer's bytes now; the bytes past its length are zero already
+// (a secure buffer zeroes what a shrink drops).
 void Wipe(SecureByteBuffer& buffer)
 {
-    if (buffer.GetData() && buffer.GetLength())
-        OPENSSL_cleanse(buffer.GetData(), static_cast<std::size_t>(buffer.GetLength()));
+    vbs::SecureZero(buffer.GetData(), static_cast<std::size_t>(buffer.GetLength()));
 }
 
 int HexValue(unsigned char c)

@@ -1,5 +1,7 @@
 #include "host/app/DialogAnswers.h"
 
+#include "host/core/WipeText.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -26,8 +28,6 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
-
-#include <openssl/crypto.h>
 
 #include <chrono>
 #include <list>
@@ -559,8 +559,7 @@ void DialogAnswers::Members::Step(const QPointer<QWidget>& dialog)
         // Nothing may unwind through Qt's event loop.
         failure = "dialog " + name + ": an exception left the dialog's code (" + answer.origin + ")";
     }
-    if (!answer.value.empty())
-        OPENSSL_cleanse(&answer.value[0], answer.value.size());
+    WipeText(answer.value);
     if (Shown* s = Find(dialog)) {
         s->busy = false;
         s->since = Clock::now();
@@ -696,8 +695,7 @@ DialogAnswers::~DialogAnswers()
         qRemovePostRoutine(&OnApplicationDestroyed);
     }
     for (Answer& a : m->queue) {
-        if (!a.value.empty())
-            OPENSSL_cleanse(&a.value[0], a.value.size());
+        WipeText(a.value);
     }
 }
 
@@ -725,8 +723,7 @@ std::vector<std::string> DialogAnswers::TakeUnused()
         unused.push_back(a.origin + ": left unused: " +
                          (a.dialog == "*" ? std::string("no dialog") : "no dialog " + a.dialog) + " took \"" +
                          Describe(a) + "\"");
-        if (!a.value.empty())
-            OPENSSL_cleanse(&a.value[0], a.value.size());
+        WipeText(a.value);
     }
     m->queue.clear();
     return unused;
