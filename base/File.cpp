@@ -67,8 +67,9 @@ int OpenMode(bool input, bool output, bool truncate, bool append)
 std::int64_t FileErrorCode(std::int64_t systemError, std::int64_t code)
 {
     static const std::int64_t kTable[][2] = {
-        {ENOENT, 1001}, {ENOTDIR, 1002}, {ENFILE, 1012}, {EMFILE, 1012},
-        {EPERM, 1013},  {ENOMEM, 1014},  {EEXIST, 1029},
+        {ENOENT, kFileNotFound},     {ENOTDIR, kFolderNotFound},  {ENFILE, kTooManyOpenFiles},
+        {EMFILE, kTooManyOpenFiles}, {EPERM, kFileAccessDenied},  {ENOMEM, kFileNoMemory},
+        {EEXIST, kFileExists},
     };
     for (const auto& entry : kTable)
         if (entry[0] == systemError)
@@ -92,7 +93,7 @@ void FileImplStream::Open(const char* name, std::uint32_t flags)
 {
     CriticalSectionLock lock(mLock);
     if (mFd >= 0)
-        ThrowError(1003, 0);
+        ThrowError(kFileCannotOpen, 0);
     mFlags = flags;
     mReadable = (flags & (File::kRead | File::kReadToo)) != 0;
     mWritable = (flags & (File::kWrite | File::kCreate)) != 0;
@@ -106,14 +107,14 @@ void FileImplStream::Open(const char* name, std::uint32_t flags)
 
     const int mode = OpenMode(mReadable, output, truncate, append);
     if (mode < 0)
-        ThrowError(1003, 0);
+        ThrowError(kFileCannotOpen, 0);
 
     int fd;
     do {
         fd = ::open(mName.c_str(), mode | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        ThrowError(1003, errno);
+        ThrowError(kFileCannotOpen, errno);
     mFd = fd;
 }
 
@@ -121,7 +122,7 @@ std::uint64_t FileImplStream::Read(void* buffer, std::uint64_t length)
 {
     CriticalSectionLock lock(mLock);
     if (mFd < 0)
-        ThrowError(1009, 0);
+        ThrowError(kFileCannotRead, 0);
     char* target = static_cast<char*>(buffer);
     std::uint64_t got = 0;
     while (got < length) {
@@ -133,7 +134,7 @@ std::uint64_t FileImplStream::Read(void* buffer, std::uint64_t length)
                 continue;
             if (got > 0)
                 return got;
-            ThrowError(1009, error);
+            ThrowError(kFileCannotRead, error);
         }
         if (n == 0)
             break;
@@ -147,7 +148,7 @@ void FileImplStream::Write(const void* buffer, std::uint64_t length)
     {
         CriticalSectionLock lock(mLock);
         if (mFd < 0)
-            ThrowError(1010, 0);
+            ThrowError(kFileCannotWrite, 0);
         const char* source = static_cast<const char*>(buffer);
         std::uint64_t done = 0;
         while (done < length) {
@@ -159,10 +160,10 @@ void FileImplStream::Write(const void* buffer, std::uint64_t length)
                     const int error = errno;
                     if (error == EINTR)
                         continue;
-                    ThrowError(1010, error);
+                    ThrowError(kFileCannotWrite, error);
                 }
                 if (n == 0)
-                    ThrowError(1010, 0);
+                    ThrowError(kFileCannotWrite, 0);
                 written += static_cast<std::uint64_t>(n);
             }
             done += piece;
@@ -184,12 +185,12 @@ std::uint64_t FileImplStream::GetSize()
         return 0;
     const off_t position = ::lseek(mFd, 0, SEEK_CUR);
     if (position < 0)
-        ThrowError(1009, errno);
+        ThrowError(kFileCannotRead, errno);
     const off_t end = ::lseek(mFd, 0, SEEK_END);
     if (end < 0)
-        ThrowError(1009, errno);
+        ThrowError(kFileCannotRead, errno);
     if (::lseek(mFd, position, SEEK_SET) < 0)
-        ThrowError(1009, errno);
+        ThrowError(kFileCannotRead, errno);
     return static_cast<std::uint64_t>(end);
 }
 
@@ -214,7 +215,7 @@ bool FileImplStream::CanMove(std::int64_t& code)
 {
     if (!mReadable && !mWritable)
         return false;
-    code = mReadable ? 1009 : 1010;
+    code = mReadable ? kFileCannotRead : kFileCannotWrite;
     if (mFd < 0)
         ThrowError(code, 0);
     return true;
@@ -245,7 +246,7 @@ void FileImplStream::Flush()
         const int error = errno;
         // Pipes, terminals and the like have nothing to sync.
         if (error != EINVAL && error != EROFS)
-            ThrowError(1010, error);
+            ThrowError(kFileCannotWrite, error);
     }
 }
 
@@ -253,25 +254,25 @@ void FileImplStream::TruncateAtPosition()
 {
     CriticalSectionLock lock(mLock);
     if (mFd < 0)
-        ThrowError(1010, 0);
+        ThrowError(kFileCannotWrite, 0);
     const off_t position = ::lseek(mFd, 0, SEEK_CUR);
     if (position < 0)
-        ThrowError(1010, errno);
+        ThrowError(kFileCannotWrite, errno);
     int result;
     do {
         result = ::ftruncate(mFd, position);
     } while (result != 0 && errno == EINTR);
     if (result != 0)
-        ThrowError(1010, errno);
+        ThrowError(kFileCannotWrite, errno);
     if (::lseek(mFd, 0, SEEK_END) < 0)
-        ThrowError(1010, errno);
+        ThrowError(kFileCannotWrite, errno);
 }
 
 void FileImplStream::GetTimes(std::uint32_t& changed, std::uint32_t& accessed, std::uint32_t& modified)
 {
     struct stat status;
     if (::stat(mName.c_str(), &status) != 0)
-        ThrowError(1009, errno);
+        ThrowError(kFileCannotRead, errno);
     TimeToTime32(changed, status.st_ctime);
     TimeToTime32(accessed, status.st_atime);
     TimeToTime32(modified, status.st_mtime);
@@ -288,7 +289,7 @@ void FileImplStream::SetTimes(const std::uint32_t& unused, const std::uint32_t& 
     times[0].tv_sec = accessTime;
     times[1].tv_sec = modifyTime;
     if (::utimensat(AT_FDCWD, mName.c_str(), times, 0) != 0)
-        ThrowError(1010, errno);
+        ThrowError(kFileCannotWrite, errno);
 }
 
 void FileImplStream::ThrowError(std::int64_t code, std::int64_t systemError)
@@ -318,25 +319,25 @@ void File::Open(std::uint32_t flags)
     mpImpl = new FileImplStream;
 
     if ((flags & kMustExist) && !mName.IsFile())
-        ThrowFileException(1001, mName, 0);
+        ThrowFileException(kFileNotFound, mName, 0);
     if ((flags & kMustNotExist) && mName.IsFile())
-        ThrowFileException(1029, mName, 0);
+        ThrowFileException(kFileExists, mName, 0);
     if (mName.empty())
-        ThrowFileException(1003, FileString(), 0);
+        ThrowFileException(kFileCannotOpen, FileString(), 0);
 
     try {
         mpImpl->Open(mName.c_str(), flags);
     } catch (const Exception&) {
         throw;
     } catch (const std::exception&) {
-        ThrowFileException(1003, mName, 0);
+        ThrowFileException(kFileCannotOpen, mName, 0);
     }
 }
 
 void File::Create(std::uint32_t flags)
 {
     if ((flags & kMustNotExist) && mName.IsFile())
-        ThrowFileException(1029, mName, 0);
+        ThrowFileException(kFileExists, mName, 0);
     delete mpImpl;
     mpImpl = nullptr;
     mpImpl = new FileImplStream;
@@ -360,23 +361,23 @@ void File::CreateFolder(std::uint32_t flags)
         return;
     }
     if (::mkdir(mName.c_str(), 0777) != 0)
-        ThrowFileException(1004, mName, errno);
+        ThrowFileException(kFileCannotCreate, mName, errno);
 }
 
 std::uint64_t File::Read(void* buffer, std::uint64_t length, bool exact)
 {
     if (!mpImpl)
-        ThrowFileException(1009, mName, 0);
+        ThrowFileException(kFileCannotRead, mName, 0);
     const std::uint64_t count = WithFileName(mName, [&] { return mpImpl->Read(buffer, length); });
     if (exact && count < length)
-        ThrowFileException(1009, mName, 0);
+        ThrowFileException(kFileCannotRead, mName, 0);
     return count;
 }
 
 void File::Write(const void* buffer, std::uint64_t length)
 {
     if (!mpImpl)
-        ThrowFileException(1010, mName, 0);
+        ThrowFileException(kFileCannotWrite, mName, 0);
     WithFileName(mName, [&] { mpImpl->Write(buffer, length); });
 }
 
@@ -389,28 +390,28 @@ void File::Close()
 void File::Rewind()
 {
     if (!mpImpl)
-        ThrowFileException(1009, mName, 0);
+        ThrowFileException(kFileCannotRead, mName, 0);
     WithFileName(mName, [&] { mpImpl->Seek(0); });
 }
 
 void File::SeekEnd()
 {
     if (!mpImpl)
-        ThrowFileException(1009, mName, 0);
+        ThrowFileException(kFileCannotRead, mName, 0);
     WithFileName(mName, [&] { mpImpl->SeekEnd(); });
 }
 
 std::uint64_t File::GetSize()
 {
     if (!mpImpl)
-        ThrowFileException(1009, mName, 0);
+        ThrowFileException(kFileCannotRead, mName, 0);
     return WithFileName(mName, [&] { return mpImpl->GetSize(); });
 }
 
 void File::Flush()
 {
     if (!mpImpl)
-        ThrowFileException(1010, mName, 0);
+        ThrowFileException(kFileCannotWrite, mName, 0);
     WithFileName(mName, [&] { mpImpl->Flush(); });
 }
 
@@ -428,7 +429,7 @@ void File::SetName(const char* name)
 const FileString& File::GetName() const
 {
     if (mName.empty())
-        ThrowFileException(1016, FileString(), 0);
+        ThrowFileException(kBadFileName, FileString(), 0);
     return mName;
 }
 

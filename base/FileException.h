@@ -10,6 +10,23 @@
 
 namespace vbs {
 
+// Codes of file failures; their texts are in the message catalogue.
+constexpr std::int64_t kFileNotFound = 1001;       // "file %1 not found"
+constexpr std::int64_t kFolderNotFound = 1002;     // "folder not found: %1"
+constexpr std::int64_t kFileCannotOpen = 1003;     // "file %1 cannot be opened"
+constexpr std::int64_t kFileCannotCreate = 1004;   // "file %1 cannot be created"
+constexpr std::int64_t kTempFileCannotCreate = 1006;  // "temporary file cannot be created"
+constexpr std::int64_t kTempFileCannotRename = 1007;  // "temporary file cannot be renamed to %1"
+constexpr std::int64_t kFileCannotRead = 1009;     // "cannot read from file %1"
+constexpr std::int64_t kFileCannotWrite = 1010;    // "cannot write to file %1"
+constexpr std::int64_t kTooManyOpenFiles = 1012;   // "too many opened files"
+constexpr std::int64_t kFileAccessDenied = 1013;   // "access to %1 denied"
+constexpr std::int64_t kFileNoMemory = 1014;       // "no more RAM available"
+constexpr std::int64_t kBadFileName = 1016;        // "bad file/folder: %1"
+constexpr std::int64_t kFileExists = 1029;         // "file %1 already exists"
+constexpr std::int64_t kFileCorrupt = 1031;        // "file is corrupt%1"
+constexpr std::int64_t kWrongFileType = 1036;      // "file has wrong file type%1"
+
 // Built like a vbs::Exception (code, parameters, location); the thrower then
 // sets the file name and the system error. In the catalogue texts of file
 // codes "%1" is the file (its display form, "<none>" when empty) and "%2",

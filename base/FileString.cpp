@@ -32,7 +32,7 @@ StringBase<char> CurrentFolder()
             return StringBase<char>(buffer.data());
         const int error = errno;
         if (error != ERANGE) {
-            FileException e(1002);
+            FileException e(kFolderNotFound);
             e.SetFileName(".");
             e.SetSystemError(error);
             throw e;
@@ -184,7 +184,7 @@ StringBase<char> FileString::GetHomeFolder()
 {
     const char* home = std::getenv("HOME");
     if (!home) {
-        FileException e(1002);
+        FileException e(kFolderNotFound);
         e.SetFileName("$HOME");
         throw e;
     }
@@ -221,7 +221,7 @@ FileString& FileString::Resolve()
         return *this;
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(c_str(), nullptr), &std::free);
     if (!real) {
-        FileException e(1003);
+        FileException e(kFileCannotOpen);
         e.SetFileName(*this);
         throw e;
     }

@@ -1,6 +1,7 @@
 #include "base/FileTreeScan.h"
 
 #include "base/Exception.h"
+#include "base/FileException.h"
 
 #include <cstring>
 #include <memory>
@@ -121,7 +122,7 @@ std::uint64_t FileTreeScan::GetFiles(const FileString& folder, FileSpec& spec, s
         const int result = ::glob(search.c_str(), 0, nullptr, &matches);
         if (result == GLOB_NOSPACE) {
             ::globfree(&matches);
-            throw Exception(1014);
+            throw Exception(kFileNoMemory);
         }
         if (result == 0)
             for (std::size_t i = 0; i < matches.gl_pathc; ++i)

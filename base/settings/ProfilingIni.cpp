@@ -1,6 +1,7 @@
 #include "base/settings/ProfilingIni.h"
 
 #include "base/Exception.h"
+#include "base/FileException.h"
 #include "base/settings/IniFile.h"
 #include "base/settings/TopicIni.h"
 
@@ -62,7 +63,7 @@ bool ProfilingIni::Flush()
     if (!mChanged)
         return true;
     if (!mLoaded)
-        ThrowIniFileError(1009, mFileName, 0);
+        ThrowIniFileError(kFileCannotRead, mFileName, 0);
     if (!WriteAllText(BuildIniText(mTables)))
         return false;
     mChanged = false;
@@ -116,7 +117,7 @@ bool ProfilingIni::WriteAllText(const StringBase<char>& text)
 {
     if (mFileName.empty()) {
         if (!mTables.topics.empty())
-            ThrowIniFileError(1016, StringBase<char>::GetEmptyString(), 0);
+            ThrowIniFileError(kBadFileName, StringBase<char>::GetEmptyString(), 0);
         return true;
     }
     WriteIniFileAtomic(mFileName, text);

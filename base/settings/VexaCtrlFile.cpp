@@ -25,11 +25,6 @@ const int kItemDescription = 2;
 const int kItemVersion = 3;
 
 // Catalogue codes.
-const int kFileNotFound = 1001;
-const int kFolderNotFound = 1002;
-const int kAccessDenied = 1013;
-const int kFileCorrupt = 1031;
-const int kWrongFileType = 1036;
 const int kVersionTooOld = 1113;
 const int kVersionTooNew = 1114;
 const int kRegistryNoAccess = 1140;
@@ -208,7 +203,7 @@ void VexaCtrlFile::WriteHeader()
 void VexaCtrlFile::AddErrorContext(Exception& e, const char* key)
 {
     const std::int64_t code = e.GetCode();
-    if (code == kFileNotFound || code == kFolderNotFound || code == kAccessDenied)
+    if (code == kFileNotFound || code == kFolderNotFound || code == kFileAccessDenied)
         return;
     if (code == kRegistryNotFound)
         key = nullptr;
