@@ -25,8 +25,8 @@ constexpr std::size_t kHeaderWindow = 1024;
 constexpr std::size_t kMaxFileName = 4095;
 // Size of the buffer of host error texts (with the closing zero).
 constexpr ASTArraySize kErrorTextBuffer = 256;
-// Leading bytes of each password field cleared.
-constexpr std::size_t kPasswordBytes = 32;
+// Leading bytes of each password field cleared: the password's characters.
+constexpr std::size_t kPasswordBytes = StdPassword_LENGTH;
 
 // True when the regular file at `path` holds "%PDF-" within its first
 // kHeaderWindow bytes.

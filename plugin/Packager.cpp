@@ -14,8 +14,9 @@
 
 namespace {
 
-constexpr std::uint64_t kPasswordBufferLength = 33;
-constexpr std::size_t kPasswordFieldLength = 33;
+// A password of the host's security data: its characters and a closing zero.
+constexpr std::size_t kPasswordFieldLength = StdPassword_LENGTH + 1;
+constexpr std::uint64_t kPasswordBufferLength = kPasswordFieldLength;
 
 // The host's document flag "requires a full save".
 constexpr ASInt32 kDocNeedsFullSave = PDDocRequiresFullSave;
