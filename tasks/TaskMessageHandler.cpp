@@ -4,13 +4,11 @@
 #include "plugin/Resource.h"
 #include "sdk/PIHeaders.h"
 #include "tasks/AcrobatTask.h"
+#include "tasks/TaskErrors.h"
 #include "tasks/TaskLogText.h"
 
 namespace {
 
-constexpr std::int64_t kEncryptingFailed = 3505;
-constexpr std::int64_t kModifySettingsRefused = 3506;
-constexpr std::int64_t kHostError = 3601;
 constexpr unsigned long long kMsgNotProtected = 1;
 constexpr unsigned long long kMsgSettingsLocked = 24;
 
@@ -33,7 +31,7 @@ void TaskMessageHandler::LogMessage(std::int64_t code, unsigned long long messag
 
 void TaskMessageHandler::ShowMsgEncrypting(const vbs::StringBase<char>& errorText)
 {
-    LogMessage(kEncryptingFailed, kMsgNotProtected, errorText);
+    LogMessage(taskerror::kEncryptingFailed, kMsgNotProtected, errorText);
 }
 
 void TaskMessageHandler::ShowLastError()
@@ -42,14 +40,14 @@ void TaskMessageHandler::ShowLastError()
     const vbs::StringBase<char> text =
         AcrobatHelper::GetAcroErrorCodeAndText(static_cast<ASUns32>(code));
     if (!text.empty())
-        mLog << "ACROBAT ERROR " << AcrobatTask::ErrorCode(kHostError) << ": " << EscapeLogText(text)
+        mLog << "ACROBAT ERROR " << AcrobatTask::ErrorCode(taskerror::kHostError) << ": " << EscapeLogText(text)
              << "\r\n";
-    miLastError = kHostError;
+    miLastError = taskerror::kHostError;
 }
 
 void TaskMessageHandler::ShowMsgModifySettings(const vbs::StringBase<char>& errorText)
 {
-    LogMessage(kModifySettingsRefused, kMsgSettingsLocked, errorText);
+    LogMessage(taskerror::kModifySettingsRefused, kMsgSettingsLocked, errorText);
 }
 
 void TaskMessageHandler::ShowPasswords(const SecureByteBuffer& /*userPassword*/,
