@@ -71,6 +71,19 @@ struct StdSecurityDataRec {
 };
 typedef StdSecurityDataRec* StdSecurityData;
 
+// The bits of `perms` (PDF /P) that say what readers may do.
+enum : ASInt32 {
+    StdPermPrint = 0x4,         // print (at low quality without StdPermPrintHigh)
+    StdPermModify = 0x8,        // change the document
+    StdPermCopy = 0x10,         // copy text and pictures
+    StdPermAnnotate = 0x20,     // add and change comments
+    StdPermSaveAs = 0x40,       // save the document under another name
+    StdPermFillIn = 0x100,      // fill in forms and sign
+    StdPermAccessible = 0x200,  // take out text for screen readers
+    StdPermAssemble = 0x400,    // insert, delete and rotate pages
+    StdPermPrintHigh = 0x800    // print at full quality
+};
+
 // Permission requests (PDDocPermRequest): objects, operations and answers.
 typedef ASInt32 PDPermReqObj;
 typedef ASInt32 PDPermReqOpr;
