@@ -171,8 +171,6 @@ vbs::StringBase<char> AcrobatHelper::GetAcroErrorCodeAndText(unsigned long long 
 
 PDDoc AcrobatHelper::OpenPdfDocument(const vbs::FileString& path)
 {
-    ASFileSys fileSys = ASGetDefaultFileSys();
-    ScopedPathName pathName(fileSys, ASFileSysCreatePathName(fileSys, ASAtomFromString("Cstring"),
-                                                           path.c_str(), nullptr));
-    return PDDocOpen(pathName.Get(), fileSys, nullptr, ASFalse);
+    const ScopedPathName pathName(path.c_str());
+    return PDDocOpen(pathName.Get(), pathName.GetFileSys(), nullptr, ASFalse);
 }
