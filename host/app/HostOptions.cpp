@@ -13,9 +13,8 @@ long ParseNumber(const std::string& text, const std::string& what)
 {
     if (text.empty())
         throw UsageError(what + " needs a number");
-    char* end = nullptr;
-    long value = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || value < 0)
+    long value = 0;
+    if (!ReadCount(text, value))
         throw UsageError(what + ": \"" + text + "\" is not a number");
     return value;
 }
@@ -44,6 +43,18 @@ long ParseSeconds(const std::string& text, const std::string& what)
 }
 
 }  // namespace
+
+bool ReadCount(const std::string& text, long& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || number < 0)
+        return false;
+    value = number;
+    return true;
+}
 
 HostOptions ParseHostOptions(const std::vector<std::string>& args)
 {

@@ -36,6 +36,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Reads `text` as a whole number from 0 up, in decimal as strtol reads it,
+// into `value`; false (and `value` unchanged) when the text is empty, holds
+// anything after the number, or is negative. For the command line and the
+// script actions alike.
+bool ReadCount(const std::string& text, long& value);
+
 // Reads the arguments after the program name. Throws UsageError.
 HostOptions ParseHostOptions(const std::vector<std::string>& args);
 

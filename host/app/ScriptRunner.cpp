@@ -1,5 +1,6 @@
 #include "host/app/ScriptRunner.h"
 
+#include "host/app/HostOptions.h"
 #include "host/app/HostSession.h"
 #include "host/app/ScriptLine.h"
 #include "host/av/Viewer.h"
@@ -37,9 +38,8 @@ public:
 
 long ParseCount(const std::string& text, const char* what)
 {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < 0)
+    long value = 0;
+    if (!ReadCount(text, value))
         throw ActionFailure(std::string(what) + " \"" + text + "\" is not a number");
     return value;
 }

@@ -62,6 +62,24 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"--dialog-timeout", "nan", "run"},
                     std::vector<std::string>{"--dialog-timeout", "1e9", "run"}));
 
+// The number reader of the command line and the script actions.
+TEST(ReadCount, TakesWholeNumbersFromZeroOnly)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        long value;
+    } cases[] = {
+        {"0", true, 0}, {"12", true, 12}, {"007", true, 7}, {"", false, 5},
+        {"-1", false, 5}, {"3x", false, 5}, {"x", false, 5}, {"1.5", false, 5},
+    };
+    for (const auto& c : cases) {
+        long value = 5;
+        EXPECT_EQ(ReadCount(c.text, value), c.ok) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+    }
+}
+
 TEST(HostOptions, HelpNamesEveryActionAndOption)
 {
     const std::string help = HostHelpText("acrohost");
