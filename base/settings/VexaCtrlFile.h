@@ -68,6 +68,19 @@ public:
     // 1147, 1142 -> 1146, 1143 -> 2005). Codes 1001, 1002 and 1013 are left
     // alone.
     void AddErrorContext(Exception& e, const char* key);
+    // Runs `action` (reads or writes of this file's store) and gives its
+    // result; an Exception from it is thrown on with AddErrorContext(e, key)
+    // applied. `key` may be null.
+    template <typename Action>
+    auto WithErrorContext(const char* key, Action action) -> decltype(action())
+    {
+        try {
+            return action();
+        } catch (Exception& e) {
+            AddErrorContext(e, key);
+            throw;
+        }
+    }
 
     // The store through which all topics of the file are read and written.
     Profiling& GetSettings() { return mSettings; }

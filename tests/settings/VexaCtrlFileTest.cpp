@@ -288,6 +288,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ContextCase{1002, "State", 1002, "p1", "before"},
                       ContextCase{1013, "State", 1013, "p1", "before"}));
 
+TEST_F(VexaCtrlFileTest, WithErrorContextGivesTheResultOrAddsTheContext)
+{
+    testsupport::WriteFile(Path(), std::string(kTaskHeader) + "[Task]\nState=Request\nCount=abc\n");
+    VexaCtrlFile file;
+    file.Init(vbs::kTaskFileType);
+    file.Open(Path(), kTaskOpenFlags);
+    file.GetSettings().SelectTopic("Task");
+
+    EXPECT_EQ(file.WithErrorContext("State", [&] { return 7; }), 7);
+    try {
+        file.WithErrorContext("Count", [&] { return file.GetSettings().ReadUInt("Count"); });
+        ADD_FAILURE() << "no exception";
+    } catch (const vbs::Exception& e) {
+        EXPECT_EQ(e.GetLocation(), "file \"Task1.vbc\", topic [Task], value \"Count\"");
+    }
+}
+
 TEST_F(VexaCtrlFileTest, FailedFinalFlushDoesNotThrow)
 {
     testsupport::TempDir other;
