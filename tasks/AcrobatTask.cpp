@@ -8,11 +8,13 @@
 #include "plugin/AcrobatHelper.h"
 #include "plugin/Packager.h"
 #include "plugin/PasswordSource.h"
+#include "plugin/ScopedPathName.h"
 #include "sdk/PIExcept.h"
 #include "sdk/PIHeaders.h"
 #include "tasks/PdfListBuilder.h"
 #include "tasks/PlimoPdfException.h"
 #include "tasks/PlimoPdfTreeScan.h"
+#include "tasks/TaskErrors.h"
 #include "tasks/TaskLogText.h"
 #include "tasks/TaskMessageHandler.h"
 
@@ -25,102 +27,89 @@
 #include <sys/stat.h>
 
 const PermDataEntry PermData[] = {
-    {1, "Doc", 1, "All"},
-    {1, "Doc", 4, "modify"},
-    {1, "Doc", 5, "Copy"},
-    {1, "Doc", 6, "Access"},
-    {1, "Doc", 7, "Select"},
-    {1, "Doc", 8, "Open"},
-    {1, "Doc", 9, "Secure"},
-    {1, "Doc", 10, "High Res Print"},
-    {1, "Doc", 11, "Low Res Print"},
-    {1, "Doc", 19, "Full Save"},
-    {1, "Doc", 20, "Import"},
-    {1, "Doc", 21, "Export"},
-    {1, "Doc", 22, "Any"},
-    {2, "Page", 1, "All"},
-    {2, "Page", 2, "Create"},
-    {2, "Page", 3, "Delete"},
-    {2, "Page", 5, "Copy"},
-    {2, "Page", 13, "Rotate"},
-    {2, "Page", 14, "Crop"},
-    {2, "Page", 16, "Insert"},
-    {2, "Page", 17, "Replace"},
-    {2, "Page", 18, "Reorder"},
-    {2, "Page", 4, "Modify"},
-    {2, "Page", 22, "Any"},
-    {3, "Link", 1, "All"},
-    {3, "Link", 2, "Create"},
-    {3, "Link", 3, "Delete"},
-    {3, "Link", 4, "Modify"},
-    {3, "Link", 21, "Export"},
-    {3, "Link", 22, "Any"},
-    {4, "Bookmark", 1, "All"},
-    {4, "Bookmark", 2, "Create"},
-    {4, "Bookmark", 3, "Delete"},
-    {4, "Bookmark", 4, "Modify"},
-    {4, "Bookmark", 21, "Export"},
-    {4, "Bookmark", 22, "Any"},
-    {5, "Thumbnail", 1, "All"},
-    {5, "Thumbnail", 2, "Create"},
-    {5, "Thumbnail", 3, "Delete"},
-    {5, "Thumbnail", 21, "Export"},
-    {5, "Thumbnail", 22, "Any"},
-    {6, "Annot", 1, "All"},
-    {6, "Annot", 2, "Create"},
-    {6, "Annot", 3, "Delete"},
-    {6, "Annot", 4, "Modify"},
-    {6, "Annot", 15, "Summarize"},
-    {6, "Annot", 20, "Import"},
-    {6, "Annot", 21, "Export"},
-    {6, "Annot", 5, "Copy"},
-    {6, "Annot", 26, "Online"},
-    {6, "Annot", 27, "Summary View"},
-    {6, "Annot", 22, "Any"},
-    {7, "Form", 1, "All"},
-    {7, "Form", 2, "Create"},
-    {7, "Form", 3, "Delete"},
-    {7, "Form", 4, "Modify"},
-    {7, "Form", 12, "Fill In"},
-    {7, "Form", 20, "Import"},
-    {7, "Form", 21, "Export"},
-    {7, "Form", 24, "Submit Standalone"},
-    {7, "Form", 28, "Barcode Plain Text"},
-    {7, "Form", 25, "Spawn Template"},
-    {7, "Form", 26, "Online"},
-    {7, "Form", 22, "Any"},
-    {8, "Signature", 1, "All"},
-    {8, "Signature", 2, "Create"},
-    {8, "Signature", 3, "Delete"},
-    {8, "Signature", 4, "Modify"},
-    {8, "Signature", 12, "Fill In"},
-    {8, "Signature", 22, "Any"},
-    {9, "EmbeddedFlies", 1, "All"},
-    {9, "EmbeddedFlies", 2, "Create"},
-    {9, "EmbeddedFlies", 3, "Delete"},
-    {9, "EmbeddedFlies", 4, "Modify"},
-    {9, "EmbeddedFlies", 20, "Import"},
-    {9, "EmbeddedFlies", 21, "Export"},
-    {9, "EmbeddedFlies", 22, "Any"},
+    {PDPermReqObjDoc, "Doc", PDPermReqOprAll, "All"},
+    {PDPermReqObjDoc, "Doc", PDPermReqOprModify, "modify"},
+    {PDPermReqObjDoc, "Doc", PDPermReqOprCopy, "Copy"},
+    {PDPermReqObjDoc, "Doc", PDPermReqOprAccessible, "Access"},
+    {PDPermReqObjDoc, "Doc", PDPermReqOprSelect, "Select"},
+    {PDPermReqObjDoc, "Doc", PDPermReqOprOpen, "Open"},
+    {PDPermReqObjDoc, "Doc", PDPermReqOprSecure, "Secure"},
+    {PDPermReqObjDoc, "Doc", PDPermReqOprPrintHigh, "High Res Print"},
+    {PDPermReqObjDoc, "Doc", PDPermReqOprPrintLow, "Low Res Print"},
+    {PDPermReqObjDoc, "Doc", PDPermReqOprFullSave, "Full Save"},
+    {PDPermReqObjDoc, "Doc", PDPermReqOprImport, "Import"},
+    {PDPermReqObjDoc, "Doc", PDPermReqOprExport, "Export"},
+    {PDPermReqObjDoc, "Doc", PDPermReqOprAny, "Any"},
+    {PDPermReqObjPage, "Page", PDPermReqOprAll, "All"},
+    {PDPermReqObjPage, "Page", PDPermReqOprCreate, "Create"},
+    {PDPermReqObjPage, "Page", PDPermReqOprDelete, "Delete"},
+    {PDPermReqObjPage, "Page", PDPermReqOprCopy, "Copy"},
+    {PDPermReqObjPage, "Page", PDPermReqOprRotate, "Rotate"},
+    {PDPermReqObjPage, "Page", PDPermReqOprCrop, "Crop"},
+    {PDPermReqObjPage, "Page", PDPermReqOprInsert, "Insert"},
+    {PDPermReqObjPage, "Page", PDPermReqOprReplace, "Replace"},
+    {PDPermReqObjPage, "Page", PDPermReqOprReorder, "Reorder"},
+    {PDPermReqObjPage, "Page", PDPermReqOprModify, "Modify"},
+    {PDPermReqObjPage, "Page", PDPermReqOprAny, "Any"},
+    {PDPermReqObjLink, "Link", PDPermReqOprAll, "All"},
+    {PDPermReqObjLink, "Link", PDPermReqOprCreate, "Create"},
+    {PDPermReqObjLink, "Link", PDPermReqOprDelete, "Delete"},
+    {PDPermReqObjLink, "Link", PDPermReqOprModify, "Modify"},
+    {PDPermReqObjLink, "Link", PDPermReqOprExport, "Export"},
+    {PDPermReqObjLink, "Link", PDPermReqOprAny, "Any"},
+    {PDPermReqObjBookmark, "Bookmark", PDPermReqOprAll, "All"},
+    {PDPermReqObjBookmark, "Bookmark", PDPermReqOprCreate, "Create"},
+    {PDPermReqObjBookmark, "Bookmark", PDPermReqOprDelete, "Delete"},
+    {PDPermReqObjBookmark, "Bookmark", PDPermReqOprModify, "Modify"},
+    {PDPermReqObjBookmark, "Bookmark", PDPermReqOprExport, "Export"},
+    {PDPermReqObjBookmark, "Bookmark", PDPermReqOprAny, "Any"},
+    {PDPermReqObjThumbnail, "Thumbnail", PDPermReqOprAll, "All"},
+    {PDPermReqObjThumbnail, "Thumbnail", PDPermReqOprCreate, "Create"},
+    {PDPermReqObjThumbnail, "Thumbnail", PDPermReqOprDelete, "Delete"},
+    {PDPermReqObjThumbnail, "Thumbnail", PDPermReqOprExport, "Export"},
+    {PDPermReqObjThumbnail, "Thumbnail", PDPermReqOprAny, "Any"},
+    {PDPermReqObjAnnot, "Annot", PDPermReqOprAll, "All"},
+    {PDPermReqObjAnnot, "Annot", PDPermReqOprCreate, "Create"},
+    {PDPermReqObjAnnot, "Annot", PDPermReqOprDelete, "Delete"},
+    {PDPermReqObjAnnot, "Annot", PDPermReqOprModify, "Modify"},
+    {PDPermReqObjAnnot, "Annot", PDPermReqOprSummarize, "Summarize"},
+    {PDPermReqObjAnnot, "Annot", PDPermReqOprImport, "Import"},
+    {PDPermReqObjAnnot, "Annot", PDPermReqOprExport, "Export"},
+    {PDPermReqObjAnnot, "Annot", PDPermReqOprCopy, "Copy"},
+    {PDPermReqObjAnnot, "Annot", PDPermReqOprOnline, "Online"},
+    {PDPermReqObjAnnot, "Annot", PDPermReqOprSummaryView, "Summary View"},
+    {PDPermReqObjAnnot, "Annot", PDPermReqOprAny, "Any"},
+    {PDPermReqObjForm, "Form", PDPermReqOprAll, "All"},
+    {PDPermReqObjForm, "Form", PDPermReqOprCreate, "Create"},
+    {PDPermReqObjForm, "Form", PDPermReqOprDelete, "Delete"},
+    {PDPermReqObjForm, "Form", PDPermReqOprModify, "Modify"},
+    {PDPermReqObjForm, "Form", PDPermReqOprFillIn, "Fill In"},
+    {PDPermReqObjForm, "Form", PDPermReqOprImport, "Import"},
+    {PDPermReqObjForm, "Form", PDPermReqOprExport, "Export"},
+    {PDPermReqObjForm, "Form", PDPermReqOprSubmitStandalone, "Submit Standalone"},
+    {PDPermReqObjForm, "Form", PDPermReqOprPlaintextBarcode, "Barcode Plain Text"},
+    {PDPermReqObjForm, "Form", PDPermReqOprSpawnTemplate, "Spawn Template"},
+    {PDPermReqObjForm, "Form", PDPermReqOprOnline, "Online"},
+    {PDPermReqObjForm, "Form", PDPermReqOprAny, "Any"},
+    {PDPermReqObjSignature, "Signature", PDPermReqOprAll, "All"},
+    {PDPermReqObjSignature, "Signature", PDPermReqOprCreate, "Create"},
+    {PDPermReqObjSignature, "Signature", PDPermReqOprDelete, "Delete"},
+    {PDPermReqObjSignature, "Signature", PDPermReqOprModify, "Modify"},
+    {PDPermReqObjSignature, "Signature", PDPermReqOprFillIn, "Fill In"},
+    {PDPermReqObjSignature, "Signature", PDPermReqOprAny, "Any"},
+    {PDPermReqObjEF, "EmbeddedFlies", PDPermReqOprAll, "All"},
+    {PDPermReqObjEF, "EmbeddedFlies", PDPermReqOprCreate, "Create"},
+    {PDPermReqObjEF, "EmbeddedFlies", PDPermReqOprDelete, "Delete"},
+    {PDPermReqObjEF, "EmbeddedFlies", PDPermReqOprModify, "Modify"},
+    {PDPermReqObjEF, "EmbeddedFlies", PDPermReqOprImport, "Import"},
+    {PDPermReqObjEF, "EmbeddedFlies", PDPermReqOprExport, "Export"},
+    {PDPermReqObjEF, "EmbeddedFlies", PDPermReqOprAny, "Any"},
     {0, nullptr, 0, nullptr},
 };
 
 std::int64_t AcrobatTask::msiWholeNumberOfProcessedDocuments = 0;
 
 namespace {
-
-// Task error codes.
-constexpr std::int64_t kTaskException = 3500;
-constexpr std::int64_t kFileNotFound = 3502;
-constexpr std::int64_t kNotAFolder = 3503;
-constexpr std::int64_t kParameterRefused = 3504;
-constexpr std::int64_t kUnknownPermission = 3507;
-constexpr std::int64_t kUnknownParameter = 3508;
-constexpr std::int64_t kNewerRequest = 3509;
-constexpr std::int64_t kModifyDenied = 3510;
-constexpr std::int64_t kOutputRefused = 3511;
-constexpr std::int64_t kHostException = 3600;
-constexpr std::int64_t kHostError = 3601;
 
 // The longest host error text that a log line takes.
 constexpr std::size_t kHostTextBuffer = 8192;
@@ -149,9 +138,14 @@ struct PermissionToken {
 };
 
 const PermissionToken kPermissionTokens[] = {
-    {"PRINT_LOW", 0x4},      {"PRINT_HIGH", 0x804},   {"EDIT_INSERT", 0x440},
-    {"EDIT_FILLANDSIGN", 0x140}, {"EDIT_COMMENT", 0x160}, {"EDIT_ANY", 0x168},
-    {"COPY", 0x10},          {"ACCESSIBILITY", 0x200},
+    {"PRINT_LOW", StdPermPrint},
+    {"PRINT_HIGH", StdPermPrint | StdPermPrintHigh},
+    {"EDIT_INSERT", StdPermAssemble | StdPermSaveAs},
+    {"EDIT_FILLANDSIGN", StdPermFillIn | StdPermSaveAs},
+    {"EDIT_COMMENT", StdPermFillIn | StdPermAnnotate | StdPermSaveAs},
+    {"EDIT_ANY", StdPermFillIn | StdPermAnnotate | StdPermModify | StdPermSaveAs},
+    {"COPY", StdPermCopy},
+    {"ACCESSIBILITY", StdPermAccessible},
 };
 
 // Closes a host document on every way out; a host error of the close is
@@ -172,34 +166,6 @@ public:
 
 private:
     PDDoc mDoc;
-};
-
-// A host path name released on every way out.
-class HostPath {
-public:
-    explicit HostPath(const vbs::StringBase<char>& path)
-        : mFileSys(ASGetDefaultFileSys()),
-          mPath(ASFileSysCreatePathName(mFileSys, ASAtomFromString("Cstring"), path.c_str(), nullptr))
-    {
-    }
-    ~HostPath()
-    {
-        if (!mPath)
-            return;
-        try {
-            PIExceptionFrame frame;
-            ASFileSysReleasePath(mFileSys, mPath);
-        } catch (const _miExceptionInfo&) {
-        }
-    }
-    HostPath(const HostPath&) = delete;
-    HostPath& operator=(const HostPath&) = delete;
-
-    ASPathName Get() const { return mPath; }
-
-private:
-    ASFileSys mFileSys;
-    ASPathName mPath;
 };
 
 vbs::StringBase<char> ToLower(const vbs::StringBase<char>& text)
@@ -283,52 +249,37 @@ AcrobatTask::~AcrobatTask() = default;
 
 void AcrobatTask::SelectTopic(const vbs::StringBase<char>& topic)
 {
-    try {
+    mCtrlFile.WithErrorContext(nullptr, [&] {
         mCtrlFile.GetSettings().SelectTopic(topic);
-    } catch (vbs::Exception& e) {
-        mCtrlFile.AddErrorContext(e, nullptr);
-        throw;
-    }
+    });
 }
 
 std::uint64_t AcrobatTask::ReadUInt(const char* key)
 {
-    try {
+    return mCtrlFile.WithErrorContext(key, [&] {
         return mCtrlFile.GetSettings().ReadUInt(key);
-    } catch (vbs::Exception& e) {
-        mCtrlFile.AddErrorContext(e, key);
-        throw;
-    }
+    });
 }
 
 std::uint64_t AcrobatTask::ReadUIntDefault(const vbs::StringBase<char>& key, std::uint64_t defaultValue)
 {
-    try {
+    return mCtrlFile.WithErrorContext(key.c_str(), [&] {
         return mCtrlFile.GetSettings().ReadUIntDefault(key, defaultValue);
-    } catch (vbs::Exception& e) {
-        mCtrlFile.AddErrorContext(e, key.c_str());
-        throw;
-    }
+    });
 }
 
 void AcrobatTask::WriteString(const char* key, const vbs::StringBase<char>& value)
 {
-    try {
+    mCtrlFile.WithErrorContext(key, [&] {
         mCtrlFile.GetSettings().WriteString(key, value);
-    } catch (vbs::Exception& e) {
-        mCtrlFile.AddErrorContext(e, key);
-        throw;
-    }
+    });
 }
 
 void AcrobatTask::WriteInt(const char* key, std::int64_t value)
 {
-    try {
+    mCtrlFile.WithErrorContext(key, [&] {
         mCtrlFile.GetSettings().WriteInt(key, static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
-    } catch (vbs::Exception& e) {
-        mCtrlFile.AddErrorContext(e, key);
-        throw;
-    }
+    });
 }
 
 vbs::StringBase<char> AcrobatTask::ReadOptionalString(const char* location,
@@ -376,13 +327,13 @@ void AcrobatTask::Execute()
     } catch (const PlimoPdfException& e) {
         Fail(e.GetText(), e.GetCode(), false);
     } catch (const vbs::Exception& e) {
-        Fail(e.GetText(), kTaskException, false);
+        Fail(e.GetText(), taskerror::kTaskException, false);
     } catch (const std::exception& e) {
-        Fail(e.what(), kTaskException, true);
+        Fail(e.what(), taskerror::kTaskException, true);
     } catch (const _miExceptionInfo&) {
-        Fail("Acrobat exception", kHostException, true);
+        Fail("Acrobat exception", taskerror::kHostException, true);
     } catch (...) {
-        Fail("Unkown", kTaskException, true);
+        Fail("Unkown", taskerror::kTaskException, true);
     }
 }
 
@@ -445,7 +396,7 @@ void AcrobatTask::EndInterrupted()
     SelectTopic(kTopicTask);
     WriteString("State", "Error");
     WriteString("Error", kInterrupted);
-    miLastError = kTaskException;
+    miLastError = taskerror::kTaskException;
     StoreLastError();
     FlushFile();
 }
@@ -465,7 +416,7 @@ void AcrobatTask::CheckRequestVersion()
     text += ".";
     text.AppendNumber(kMinorVersion);
     text += ")";
-    throw PlimoPdfException(kNewerRequest, text, "", "", "");
+    throw PlimoPdfException(taskerror::kNewerRequest, text, "", "", "");
 }
 
 void AcrobatTask::Process()
@@ -548,9 +499,9 @@ bool AcrobatTask::ReadParameters(vbs::FileString& input, vbs::FileString& output
         } else if (lower == "startacrobat" || lower == "restartacrobatevery" ||
                    lower == "readpermissions") {
         } else {
-            mLog << "ERROR " << ErrorCode(kUnknownParameter) << " :" << "Unkown parameter: "
+            mLog << "ERROR " << ErrorCode(taskerror::kUnknownParameter) << " :" << "Unkown parameter: "
                  << EscapeLogText(lower) << kLineEnd;
-            miLastError = kUnknownParameter;
+            miLastError = taskerror::kUnknownParameter;
             ok = false;
         }
     }
@@ -574,9 +525,9 @@ bool AcrobatTask::ExtractPermissions(PropertyMap& properties, const vbs::StringB
             }
         }
         if (!known) {
-            mLog << "ERROR " << ErrorCode(kUnknownPermission) << " : Unkown permission: "
+            mLog << "ERROR " << ErrorCode(taskerror::kUnknownPermission) << " : Unkown permission: "
                  << EscapeLogText(token) << kLineEnd;
-            miLastError = kUnknownPermission;
+            miLastError = taskerror::kUnknownPermission;
             ok = false;
         }
     }
@@ -589,10 +540,10 @@ bool AcrobatTask::ProcessDocuments(const vbs::StringBase<char>& action, Property
 {
     if (input.find_first_of("*?") != vbs::StringBase<char>::npos) {
         if (!output.IsFolder() && action != kReadPermissions) {
-            mLog << "ERROR " << ErrorCode(kNotAFolder) << ": Not a folder: " << EscapeLogText(output)
+            mLog << "ERROR " << ErrorCode(taskerror::kNotAFolder) << ": Not a folder: " << EscapeLogText(output)
                  << " (For using wildcards in input spec the output spec must be a folder)"
                  << kLineEnd;
-            miLastError = kNotAFolder;
+            miLastError = taskerror::kNotAFolder;
             return false;
         }
         PdfListBuilder list(input);
@@ -614,9 +565,9 @@ bool AcrobatTask::ProcessDocuments(const vbs::StringBase<char>& action, Property
         RememberInputs(std::vector<vbs::FileString>(1, input));
         return ProcessDocument(action, properties, input, output);
     }
-    mLog << "ERROR " << ErrorCode(kFileNotFound) << ": File not found: " << EscapeLogText(input)
+    mLog << "ERROR " << ErrorCode(taskerror::kFileNotFound) << ": File not found: " << EscapeLogText(input)
          << kLineEnd;
-    miLastError = kFileNotFound;
+    miLastError = taskerror::kFileNotFound;
     return false;
 }
 
@@ -639,9 +590,9 @@ PDDoc AcrobatTask::OpenDoc(const vbs::FileString& path, std::int32_t& hostError)
         return nullptr;
     }
     if (!doc) {
-        mLog << "ERROR " << ErrorCode(kUnknownParameter) << ": Could not open document: "
+        mLog << "ERROR " << ErrorCode(taskerror::kUnknownParameter) << ": Could not open document: "
              << EscapeLogText(path) << kLineEnd;
-        miLastError = kUnknownParameter;
+        miLastError = taskerror::kUnknownParameter;
     }
     return doc;
 }
@@ -662,10 +613,10 @@ bool AcrobatTask::EncryptDocument(PropertyMap& properties, const vbs::FileString
 
     Document document(doc);
     if (!document.CopyFromProperties(properties)) {
-        mLog << "ERROR" << ErrorCode(kParameterRefused)
+        mLog << "ERROR" << ErrorCode(taskerror::kParameterRefused)
              << ": Couldn't set the encryption parameter for this document: "
              << EscapeLogText(document.LastError) << kLineEnd;
-        miLastError = kParameterRefused;
+        miLastError = taskerror::kParameterRefused;
         return false;
     }
 
@@ -683,7 +634,7 @@ bool AcrobatTask::EncryptDocument(PropertyMap& properties, const vbs::FileString
             result = packager.Protect();
         if (result) {
             saving = true;
-            HostPath target(output);
+            const ScopedPathName target(output.c_str());
             // The document is closed next: saved as a copy, it is not read back.
             result = packager.Save(target.Get(), true);
         }
@@ -695,7 +646,7 @@ bool AcrobatTask::EncryptDocument(PropertyMap& properties, const vbs::FileString
     if (handler->GetLastError() != 0)
         miLastError = handler->GetLastError();
     if (hostFailed)
-        miLastError = kHostError;
+        miLastError = taskerror::kHostError;
     if (result) {
         // Only a file that is written counts as done.
         mLog << "SUCCESS" << kLineEnd;
@@ -733,12 +684,12 @@ bool AcrobatTask::CheckOutput(const vbs::FileString& input, const vbs::FileStrin
         why = "another document of this task was saved to it";
     if (!why)
         return true;
-    mLog << "ERROR " << ErrorCode(kOutputRefused) << ": Output refused: ";
+    mLog << "ERROR " << ErrorCode(taskerror::kOutputRefused) << ": Output refused: ";
     if (output.empty())
         mLog << why << kLineEnd;
     else
         mLog << EscapeLogText(output) << " (" << why << ")" << kLineEnd;
-    miLastError = kOutputRefused;
+    miLastError = taskerror::kOutputRefused;
     return false;
 }
 
@@ -760,9 +711,9 @@ ASErrorCode AcrobatTask::LogHostError(const vbs::FileString& path)
     std::vector<char> text(kHostTextBuffer, '\0');
     ASGetErrorString(code, text.data(), static_cast<ASTArraySize>(text.size()));
     text.back() = '\0';
-    mLog << "ACROBAT ERROR " << EscapeLogText(path) << ErrorCode(kHostError) << ": "
+    mLog << "ACROBAT ERROR " << EscapeLogText(path) << ErrorCode(taskerror::kHostError) << ": "
          << EscapeLogText(text.data()) << kLineEnd;
-    miLastError = kHostError;
+    miLastError = taskerror::kHostError;
     return code;
 }
 
@@ -787,10 +738,10 @@ bool AcrobatTask::ReadPermissionsOfDocument(PropertyMap& properties, const vbs::
     const PDPermReqStatus status = PDDocPermRequest(doc, PDPermReqObjDoc, PDPermReqOprModify, nullptr);
     SelectTopic(topic);
     bool result = false;
-    if (status == -1) {
+    if (status == PDPermReqDenied) {
         WriteInt("DocumentIsEncryptable", 0);
-        miLastError = kModifyDenied;
-    } else if (status == 0) {
+        miLastError = taskerror::kModifyDenied;
+    } else if (status == PDPermReqGranted) {
         WriteInt("DocumentIsEncryptable", 1);
         result = true;
     }
