@@ -8,9 +8,9 @@
 #include "host/core/HostCalls.h"
 #include "host/core/HostError.h"
 #include "host/core/HostObjects.h"
+#include "host/core/WipeText.h"
 #include "host/pd/HostDoc.h"
 
-#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <climits>
@@ -256,12 +256,11 @@ bool Views::PasswordDialog(PDDoc doc)
             granted = call::PDDocPermRequest(doc, PDPermReqObjDoc, PDPermReqOprOpen,
                                              const_cast<char*>(password.c_str())) == PDPermReqGranted;
         } catch (...) {
-            OPENSSL_cleanse(&password[0], password.size());
+            WipeText(password);
             throw;
         }
     }
-    if (!password.empty())
-        OPENSSL_cleanse(&password[0], password.size());
+    WipeText(password);
     if (!read)
         mOut << "; the password file " << file << " cannot be read (cancelled)\n";
     else

@@ -1,4 +1,4 @@
-// Wiping a secret text held in a std::string.
+// Wiping secret texts held in a std::string.
 #ifndef HOST_CORE_WIPETEXT_H
 #define HOST_CORE_WIPETEXT_H
 
@@ -16,6 +16,15 @@ inline void WipeText(std::string& text)
     OPENSSL_cleanse(&text[0], text.size());
     text.clear();
 }
+
+// A secret text that is wiped (WipeText) when it goes. No copies.
+struct SecretText {
+    std::string text;
+    SecretText() = default;
+    SecretText(const SecretText&) = delete;
+    SecretText& operator=(const SecretText&) = delete;
+    ~SecretText() { WipeText(text); }
+};
 
 }  // namespace acrohost
 

@@ -8,6 +8,7 @@
 #include "host/core/HostObjects.h"
 #include "host/core/HostServices.h"
 #include "host/core/HostTables.h"
+#include "host/core/WipeText.h"
 #include "host/pd/DocInternal.h"
 
 #include <qpdf/QPDFExc.hh>
@@ -64,19 +65,6 @@ void PutField(char (&field)[StdPassword_LENGTH + 1], const char* password)
     OPENSSL_cleanse(field, sizeof(field));
     std::memcpy(field, password, ::strnlen(password, StdPassword_LENGTH));
 }
-
-// A string that wipes its bytes before it goes.
-struct WipedText {
-    std::string text;
-    WipedText() = default;
-    WipedText(const WipedText&) = delete;
-    WipedText& operator=(const WipedText&) = delete;
-    ~WipedText()
-    {
-        if (!text.empty())
-            OPENSSL_cleanse(&text[0], text.size());
-    }
-};
 
 // True when `password` opens the file at `path` (as its user or owner password).
 bool PasswordOpens(const std::string& path, const std::string& password)
@@ -829,7 +817,7 @@ void CheckSavePassword(const _t_PDDoc& doc)
 {
     if (!CurrentBehaviour().passwordInSecurityData || !doc.encrypted || doc.openedWith == OpenedWith::NoPassword)
         return;
-    WipedText password;
+    SecretText password;
     if (doc.securityData != nullptr) {
         password.text = FieldText(doc.securityData->userPW);
         if (password.text.empty())
@@ -847,8 +835,8 @@ void ReadSecurityStateAfterSave(_t_PDDoc& doc, const char* reopenedWith, bool ow
         ReadSecurityState(doc);
         return;
     }
-    WipedText user;
-    WipedText owner;
+    SecretText user;
+    SecretText owner;
     if (reopenedWith == nullptr && doc.securityData != nullptr) {
         user.text = FieldText(doc.securityData->userPW);
         owner.text = FieldText(doc.securityData->ownerPW);

@@ -2,14 +2,13 @@
 // then a rename; the Standard security of new security data.
 #include "host/pd/DocInternal.h"
 
+#include "base/AtomicFile.h"
 #include "host/core/HostError.h"
 #include "host/core/HostObjects.h"
-#include "base/AtomicFile.h"
+#include "host/core/WipeText.h"
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
-
-#include <openssl/crypto.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -35,21 +34,11 @@ std::string PasswordText(const char (&field)[StdPassword_LENGTH + 1])
     return std::string(field, n);
 }
 
-// Wipes a string's bytes before it goes.
-struct SecretText {
-    std::string text;
-    ~SecretText()
-    {
-        if (!text.empty())
-            OPENSSL_cleanse(&text[0], text.size());
-    }
-};
-
 qpdf_r3_print_e PrintOf(ASInt32 perms)
 {
-    if ((perms & 0x4) == 0)
+    if ((perms & StdPermPrint) == 0)
         return qpdf_r3p_none;
-    return (perms & 0x800) != 0 ? qpdf_r3p_full : qpdf_r3p_low;
+    return (perms & StdPermPrintHigh) != 0 ? qpdf_r3p_full : qpdf_r3p_low;
 }
 
 // Raises for a revision, method or key length this host does not write.
@@ -74,12 +63,12 @@ void ApplyStandardSecurity(QPDFWriter& writer, const StdSecurityDataRec& data, S
     user.text = data.hasUserPW ? PasswordText(data.userPW) : std::string();
     owner.text = data.hasOwnerPW ? PasswordText(data.ownerPW) : std::string();
     const ASInt32 p = data.perms;
-    const bool accessibility = (p & 0x200) != 0;
-    const bool extract = (p & 0x10) != 0;
-    const bool assemble = (p & 0x400) != 0;
-    const bool annotate = (p & 0x20) != 0;
-    const bool formFilling = (p & 0x100) != 0;
-    const bool modifyOther = (p & 0x8) != 0;
+    const bool accessibility = (p & StdPermAccessible) != 0;
+    const bool extract = (p & StdPermCopy) != 0;
+    const bool assemble = (p & StdPermAssemble) != 0;
+    const bool annotate = (p & StdPermAnnotate) != 0;
+    const bool formFilling = (p & StdPermFillIn) != 0;
+    const bool modifyOther = (p & StdPermModify) != 0;
     if (data.revision == 3) {
         writer.setR3EncryptionParametersInsecure(user.text.c_str(), owner.text.c_str(), accessibility, extract,
                                                  assemble, annotate, formFilling, modifyOther, PrintOf(p));
@@ -136,15 +125,18 @@ void ReportWarning(const std::string& text)
     std::fprintf(stderr, "acrohost: warning: %s\n", text.c_str());
 }
 
-std::string HexOf(const std::string& bytes)
+// Writes `bytes` in lower-case hexadecimal into `hex`, sized once up front:
+// a string grown by appending would leave copies of a key in the arrays it
+// outgrew.
+void HexOf(const std::string& bytes, std::string& hex)
 {
     static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += kDigits[c >> 4];
-        hex += kDigits[c & 0xF];
+    hex.assign(2 * bytes.size(), '0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        hex[2 * i] = kDigits[c >> 4];
+        hex[2 * i + 1] = kDigits[c & 0xF];
     }
-    return hex;
 }
 
 }  // namespace
@@ -259,7 +251,7 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
         LoadCos(doc.cos, target, user.text.c_str(), false, true, needsPassword, repaired);
         if (needsPassword) {
             SecretText hex;
-            hex.text = HexOf(key.text);
+            HexOf(key.text, hex.text);
             LoadCos(doc.cos, target, hex.text.c_str(), true, true, needsPassword, repaired);
         }
     } else {
