@@ -26,7 +26,7 @@ constexpr ASInt32 kSaveFlags = PDSaveFull | PDSaveLinearized | PDSaveCollectGarb
 // Copies a zero-terminated password of at most 32 characters with its zero.
 void CopyPassword(char* field, const SecureByteBuffer& password)
 {
-    std::memset(field, 0, kPasswordFieldLength);
+    vbs::SecureZero(field, kPasswordFieldLength);
     const std::uint8_t* bytes = password.GetData();
     if (!bytes)
         return;

@@ -55,7 +55,7 @@ struct DialogResources {
     ~DialogResources() { UnregisterDialogResources(); }
 } sDialogResources;
 }  // namespace
-__attribute__((visibility("default"))) ThisModule mod;
+AS_EXPORT ThisModule mod;
 namespace {
 vbs::StartUpGuard sModuleGuard(mod);
 }  // namespace

@@ -162,7 +162,7 @@ void PlugInImpl::RestoreUserPwd(PDDoc document)
     const std::size_t length = strnlen(reinterpret_cast<const char*>(text), StdPassword_LENGTH);
     std::memcpy(data->userPW, text, length);
     data->userPW[length] = '\0';
-    std::memset(data->ownerPW, 0, StdPassword_LENGTH);
+    vbs::SecureZero(data->ownerPW, StdPassword_LENGTH);
 }
 
 PlimoSettings* PlugInImpl::Settings()
