@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kOpenFlags = vbs::File::kRead | vbs::File::kReadToo | vbs::File::kMustExist;
-constexpr std::int64_t kNotAFile = 1003;
+constexpr std::int64_t kNotAFile = vbs::kFileCannotOpen;
 constexpr std::int64_t kFreeTextError = 2000;
 constexpr std::int32_t kNoScope = 0;
 

@@ -80,7 +80,7 @@ IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, Strin
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
         if (errno != ENOENT)
-            ThrowIniFileError(1003, path, errno);
+            ThrowIniFileError(kFileCannotOpen, path, errno);
         // O_EXCL: a file or link that appeared meanwhile is neither followed
         // nor emptied. Nothing is lost when the file cannot be created.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -89,14 +89,14 @@ IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, Strin
         return IniFileRead::Missing;
     }
     if (!FileString(path).IsFile())
-        ThrowIniFileError(1003, path, EISDIR);
+        ThrowIniFileError(kFileCannotOpen, path, EISDIR);
     File file(path);
     file.Open(File::kRead);
     const std::uint64_t size = S_ISREG(st.st_mode) ? file.GetSize() : 0;
     if (size == 0)
         return IniFileRead::Empty;
     if (size > limit)
-        ThrowIniFileError(1009, path, EFBIG);
+        ThrowIniFileError(kFileCannotRead, path, EFBIG);
     bytes.resize(static_cast<std::size_t>(size));
     try {
         file.Read(&bytes[0], size, true);
@@ -115,28 +115,28 @@ void WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& te
     // Only a regular file is replaced: renaming over a device, a pipe or a
     // folder would put a settings file in its place.
     if (exists && !S_ISREG(st.st_mode))
-        ThrowIniFileError(1010, path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        ThrowIniFileError(kFileCannotWrite, path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     // A file that may not be written stays as it is, although the folder
     // would let us rename over it.
     if (exists && ::access(target.c_str(), W_OK) != 0)
-        ThrowIniFileError(1013, path, errno);
+        ThrowIniFileError(kFileAccessDenied, path, errno);
 
     // A new file of our own beside the target, private until it has the
     // bits of the file it replaces.
     AtomicFile file;
     int error = file.Create(target, exists ? (st.st_mode & 07777) : NewFileMode());
     if (error != 0)
-        ThrowIniFileError(1004, path, error);
+        ThrowIniFileError(kFileCannotCreate, path, error);
     if (exists && ::fchown(file.Descriptor(), st.st_uid, st.st_gid) != 0) {
         // Only a privileged process keeps the owner; any other one owns the
         // new file, as any file it writes.
     }
     error = file.Write(text.data(), text.size());
     if (error != 0)
-        ThrowIniFileError(FileErrorCode(error, 1010), path, error);
+        ThrowIniFileError(FileErrorCode(error, kFileCannotWrite), path, error);
     error = file.Commit(true);
     if (error != 0)
-        ThrowIniFileError(FileErrorCode(error, 1010), path, error);
+        ThrowIniFileError(FileErrorCode(error, kFileCannotWrite), path, error);
 }
 
 StringBase<char> UserConfigFolder()
