@@ -1,6 +1,7 @@
 #include "plugin/AcrobatHelper.h"
 
 #include "base/ByteBuffer.h"
+#include "base/FileDescriptor.h"
 #include "base/Process.h"
 #include "plugin/PlugIn.h"
 #include "plugin/ScopedPathName.h"
@@ -32,23 +33,22 @@ constexpr std::size_t kPasswordBytes = StdPassword_LENGTH;
 // kHeaderWindow bytes.
 bool HasPdfHeader(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    const vbs::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.IsOpen())
         return false;
     struct stat status;
     std::string head;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    if (::fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode)) {
         char buffer[kHeaderWindow];
         std::size_t filled = 0;
         while (filled < sizeof(buffer)) {
-            const ssize_t got = ::read(fd, buffer + filled, sizeof(buffer) - filled);
+            const ssize_t got = ::read(fd.Get(), buffer + filled, sizeof(buffer) - filled);
             if (got <= 0)
                 break;
             filled += static_cast<std::size_t>(got);
         }
         head.assign(buffer, filled);
     }
-    ::close(fd);
     return head.find("%PDF-") != std::string::npos;
 }
 

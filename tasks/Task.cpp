@@ -2,6 +2,7 @@
 
 #include "base/Exception.h"
 #include "base/File.h"
+#include "base/FileDescriptor.h"
 #include "base/FileException.h"
 #include "base/settings/IniText.h"
 
@@ -57,23 +58,22 @@ std::vector<std::string_view> ContentLines(const std::string& text)
 // empty topics and zero bytes would be lost.
 bool StoreKeepsContent(const vbs::FileString& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    const vbs::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (!fd.IsOpen())
         return false;
     struct stat st;
     std::string bytes;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestCheckedFile;
+    bool ok = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestCheckedFile;
     if (ok) {
         bytes.resize(static_cast<std::size_t>(st.st_size));
         std::size_t done = 0;
         while (ok && done < bytes.size()) {
-            const ssize_t got = ::read(fd, &bytes[done], bytes.size() - done);
+            const ssize_t got = ::read(fd.Get(), &bytes[done], bytes.size() - done);
             ok = got > 0;
             if (ok)
                 done += static_cast<std::size_t>(got);
         }
     }
-    ::close(fd);
     if (!ok)
         return false;
     const vbs::StringBase<char> text = vbs::DecodeIniBytes(bytes.data(), bytes.size());
