@@ -1,6 +1,8 @@
 #include "plugin/PasswordSource.h"
 
+#include "base/AtomicFile.h"
 #include "base/ByteBuffer.h"
+#include "base/FileDescriptor.h"
 #include "base/settings/IniFile.h"
 #include "plugin/Document.h"
 #include "plugin/PlimoSettings.h"
@@ -136,21 +138,15 @@ bool DoAll(Byte* bytes, std::size_t length, Step step)
     return true;
 }
 
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t length)
-{
-    return DoAll(bytes, length,
-                 [fd](const unsigned char* b, std::size_t n) { return ::write(fd, b, n); });
-}
-
 bool RandomBytes(unsigned char* bytes, std::size_t length)
 {
     return DoAll(bytes, length,
                  [](unsigned char* b, std::size_t n) { return ::getrandom(b, n, 0); });
 }
 
-// Writes a new key file at `path` all at once: a temporary file of mode 0600
-// beside it is filled and then linked to the path, which fails when a file
-// is already there, so an existing key is never replaced.
+// Writes a new key file at `path` all at once (vbs::AtomicFile, mode 0600).
+// It is linked in only where no file is, so an existing key is never
+// replaced; a key file that another process made first is kept.
 bool CreateKeyFile(const Text& path, Text& reason)
 {
     const std::size_t slash = path.rfind('/');
@@ -159,50 +155,36 @@ bool CreateKeyFile(const Text& path, Text& reason)
     if (!folder.empty() && !MakeFolders(folder, reason))
         return false;
 
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(&temp[0]);
-    if (fd < 0) {
+    vbs::AtomicFile file;
+    int error = file.Create(path, 0600);
+    if (error != 0) {
         reason = Text("The key file ") + Quoted(path) + " cannot be created: " +
-                 SystemErrorText(errno) + ".";
+                 SystemErrorText(error) + ".";
         return false;
     }
 
     WipedArray<kKeyLength> key;
     WipedArray<kKeyTextLength + 1> text;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    int error = errno;
-    if (ok) {
-        ok = RandomBytes(key.bytes, kKeyLength);
-        error = errno;
-        if (!ok) {
-            reason = Text("No random bytes for a new key file ") + Quoted(path) + ": " +
-                     SystemErrorText(error) + ".";
-        }
+    if (!RandomBytes(key.bytes, kKeyLength)) {
+        reason = Text("No random bytes for a new key file ") + Quoted(path) + ": " +
+                 SystemErrorText(errno) + ".";
+        return false;
     }
-    if (ok) {
-        static const char kDigits[] = "0123456789abcdef";
-        for (std::size_t i = 0; i < kKeyLength; ++i) {
-            text.bytes[2 * i] = static_cast<unsigned char>(kDigits[key.bytes[i] >> 4]);
-            text.bytes[2 * i + 1] = static_cast<unsigned char>(kDigits[key.bytes[i] & 0x0F]);
-        }
-        text.bytes[kKeyTextLength] = '\n';
-        ok = WriteAll(fd, text.bytes, kKeyTextLength + 1) && ::fsync(fd) == 0;
-        error = errno;
+    static const char kDigits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < kKeyLength; ++i) {
+        text.bytes[2 * i] = static_cast<unsigned char>(kDigits[key.bytes[i] >> 4]);
+        text.bytes[2 * i + 1] = static_cast<unsigned char>(kDigits[key.bytes[i] & 0x0F]);
     }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST) {
-        ok = false;
-        error = errno;
-    }
-    ::unlink(temp.c_str());
-    if (!ok && reason.empty()) {
+    text.bytes[kKeyTextLength] = '\n';
+    error = file.Write(text.bytes, kKeyTextLength + 1);
+    if (error == 0)
+        error = file.Commit(false, true);
+    if (error != 0 && error != EEXIST) {
         reason = Text("The key file ") + Quoted(path) + " cannot be written: " +
                  SystemErrorText(error) + ".";
+        return false;
     }
-    return ok;
+    return true;
 }
 
 // The names of the current topic's keys, for a message: "nothing", or each
@@ -284,13 +266,13 @@ bool PasswordSource::LoadKey(const vbs::StringBase<char>& path, bool create, Sec
 {
     // Without blocking, so that a FIFO at the path is refused, not waited on.
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    int fd = ::open(path.c_str(), flags);
-    if (fd < 0 && errno == ENOENT && create) {
+    vbs::FileDescriptor fd(::open(path.c_str(), flags));
+    if (!fd.IsOpen() && errno == ENOENT && create) {
         if (!CreateKeyFile(path, reason))
             return false;
-        fd = ::open(path.c_str(), flags);
+        fd.Reset(::open(path.c_str(), flags));
     }
-    if (fd < 0) {
+    if (!fd.IsOpen()) {
         const int error = errno;
         if (error == ENOENT)
             reason = Text("The key file ") + Quoted(path) + " does not exist.";
@@ -301,19 +283,16 @@ bool PasswordSource::LoadKey(const vbs::StringBase<char>& path, bool create, Sec
     }
 
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         reason = Text("The key file ") + Quoted(path) + " is not a regular file.";
         return false;
     }
     if (info.st_mode & (S_IRGRP | S_IROTH)) {
-        ::close(fd);
         reason = Text("The key file ") + Quoted(path) +
                  " can be read by other users; it must be readable by its owner only (mode 0600).";
         return false;
     }
     if (info.st_mode & (S_IWGRP | S_IWOTH)) {
-        ::close(fd);
         reason = Text("The key file ") + Quoted(path) +
                  " can be written by other users; it must be writable by its owner only (mode 0600).";
         return false;
@@ -323,7 +302,7 @@ bool PasswordSource::LoadKey(const vbs::StringBase<char>& path, bool create, Sec
     std::size_t length = 0;
     bool readFailed = false;
     while (length < sizeof(text.bytes)) {
-        const ssize_t got = ::read(fd, text.bytes + length, sizeof(text.bytes) - length);
+        const ssize_t got = ::read(fd.Get(), text.bytes + length, sizeof(text.bytes) - length);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -335,7 +314,7 @@ bool PasswordSource::LoadKey(const vbs::StringBase<char>& path, bool create, Sec
         length += static_cast<std::size_t>(got);
     }
     const int error = errno;
-    ::close(fd);
+    fd.Close();
     if (readFailed) {
         reason = Text("The key file ") + Quoted(path) + " cannot be read: " +
                  SystemErrorText(error) + ".";
