@@ -141,117 +141,131 @@ void HexOf(const std::string& bytes, std::string& hex)
 
 }  // namespace
 
-void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
+namespace {
+
+// What the checks of a save found: where it goes and what security it writes.
+struct SavePlan {
+    std::string target;
+    bool copy = false;            // PDSaveCopy: the document stays as it was read
+    bool newStandard = false;     // new Standard security data is written
+    bool removeSecurity = false;  // the security is taken off
+    bool replacing = false;       // the target exists
+    mode_t mode = 0;              // permission bits of the written file
+};
+
+// The secrets of one save, wiped when it ends.
+struct SaveSecrets {
+    SecretText user;
+    SecretText owner;
+    SecretText key;  // the encryption key of a kept encryption
+};
+
+// Object numbers of the document and their numbers in the written file.
+using Renumbering = std::map<QPDFObjGen, QPDFObjGen>;
+
+// Step 1: checks the request and the document; raises what cannot be saved.
+SavePlan CheckSave(const _t_PDDoc& doc, const PDDocSaveParamsRec& params)
 {
     if (doc.cos.locked)
         Raise(kErrDocLocked, doc.cos.path);
     if (params.fileSys != nullptr && params.fileSys != DefaultFileSys())
         Raise(kErrBadParameter, "an unknown file system");
-    const std::string target = params.newPath != nullptr ? PathText(params.newPath) : doc.cos.path;
-    const bool copy = (params.saveFlags & PDSaveCopy) != 0;
+    SavePlan plan;
+    plan.target = params.newPath != nullptr ? PathText(params.newPath) : doc.cos.path;
+    plan.copy = (params.saveFlags & PDSaveCopy) != 0;
 
-    const bool newStandard = doc.newCryptHandlerSet && doc.newCryptHandler != ASAtomNull;
-    const bool removeSecurity = doc.newCryptHandlerSet && doc.newCryptHandler == ASAtomNull;
-    if (newStandard && doc.newSecurityData == nullptr)
+    plan.newStandard = doc.newCryptHandlerSet && doc.newCryptHandler != ASAtomNull;
+    plan.removeSecurity = doc.newCryptHandlerSet && doc.newCryptHandler == ASAtomNull;
+    if (plan.newStandard && doc.newSecurityData == nullptr)
         Raise(kErrBadSecurityData, "the new security handler has no security data");
-    if (newStandard)
+    if (plan.newStandard)
         CheckStandardSecurity(*doc.newSecurityData);
-    else if (!removeSecurity)
+    else if (!plan.removeSecurity)
         CheckSavePassword(doc);
 
     // Keep the target's mode when it exists; a new file gets the usual one.
     struct stat info;
-    mode_t mode = 0;
-    const bool replacing = ::stat(target.c_str(), &info) == 0;
-    if (replacing) {
-        mode = info.st_mode & 07777;
+    plan.replacing = ::stat(plan.target.c_str(), &info) == 0;
+    if (plan.replacing) {
+        plan.mode = info.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        mode = 0666 & ~mask;
+        plan.mode = 0666 & ~mask;
     }
+    return plan;
+}
 
-    SecretText user;
-    SecretText owner;
-    SecretText key;  // the encryption key of a kept encryption
-    std::map<QPDFObjGen, QPDFObjGen> renumbered;  // object numbers in the written file
-    // One full write into a temporary file beside the target (same folder,
-    // so the commit is atomic); the failure's text, empty on success.
-    auto write = [&](vbs::AtomicFile& file, bool linearize) -> std::string {
-        int error = file.Create(target, mode);
-        if (error != 0)
-            return std::strerror(error);
-        try {
-            FilePipeline out(file);
-            QPDFWriter writer(*doc.cos.qpdf);
-            writer.setOutputPipeline(&out);
-            if (newStandard)
-                ApplyStandardSecurity(writer, *doc.newSecurityData, user, owner);
-            else if (removeSecurity)
-                writer.setPreserveEncryption(false);
-            // An encrypted file keeps every object outside object streams,
-            // which would be encrypted as a whole: so its catalog stays
-            // readable before a password is given (the locked state of an open).
-            if (newStandard || (!removeSecurity && doc.encrypted))
-                writer.setObjectStreamMode(qpdf_o_disable);
-            if (linearize)
-                writer.setLinearization(true);
-            if (params.major > 0)
-                writer.setMinimumPDFVersion(std::to_string(params.major) + "." + std::to_string(params.minor));
-            writer.write();
-            if (out.Error() != 0) {
-                file.Discard();
-                return std::strerror(out.Error());
-            }
-            renumbered.clear();
-            for (const auto& entry : doc.cos.indirectIds)
-                renumbered[entry.first] = writer.getRenumberedObjGen(entry.first);
-        } catch (const std::exception& e) {
+// Step 2: one full write into a temporary file beside the target (same
+// folder, so that the commit is atomic). The failure's text; empty when the
+// whole document is written.
+std::string WriteSave(_t_PDDoc& doc, const PDDocSaveParamsRec& params, const SavePlan& plan, bool linearize,
+                      vbs::AtomicFile& file, SaveSecrets& secrets, Renumbering& renumbered)
+{
+    const int error = file.Create(plan.target, plan.mode);
+    if (error != 0)
+        return std::strerror(error);
+    try {
+        FilePipeline out(file);
+        QPDFWriter writer(*doc.cos.qpdf);
+        writer.setOutputPipeline(&out);
+        if (plan.newStandard)
+            ApplyStandardSecurity(writer, *doc.newSecurityData, secrets.user, secrets.owner);
+        else if (plan.removeSecurity)
+            writer.setPreserveEncryption(false);
+        // An encrypted file keeps every object outside object streams,
+        // which would be encrypted as a whole: so its catalog stays
+        // readable before a password is given (the locked state of an open).
+        if (plan.newStandard || (!plan.removeSecurity && doc.encrypted))
+            writer.setObjectStreamMode(qpdf_o_disable);
+        if (linearize)
+            writer.setLinearization(true);
+        if (params.major > 0)
+            writer.setMinimumPDFVersion(std::to_string(params.major) + "." + std::to_string(params.minor));
+        writer.write();
+        if (out.Error() != 0) {
             file.Discard();
-            return e.what()[0] != '\0' ? std::string(e.what()) : std::string("the writer failed");
+            return std::strerror(out.Error());
         }
-        // A save is always atomic. A new file is not synced, as other PDF
-        // tools do not sync theirs; a file that is replaced is, so that a
-        // crash of the machine cannot cost the document that was there.
-        error = file.Commit(true, replacing);
-        return error == 0 ? std::string() : std::strerror(error);
-    };
-    vbs::AtomicFile file;
-    const bool linearize = (params.saveFlags & PDSaveLinearized) != 0;
-    std::string failure = write(file, linearize);
-    // Linearizing is an optimisation: a damaged document that qpdf can write
-    // but not linearize is saved without it.
-    if (!failure.empty() && linearize) {
-        const std::string reason = failure;
-        failure = write(file, false);
-        if (failure.empty())
-            ReportWarning(target + ": saved without linearization: " + reason);
+        renumbered.clear();
+        for (const auto& entry : doc.cos.indirectIds)
+            renumbered[entry.first] = writer.getRenumberedObjGen(entry.first);
+    } catch (const std::exception& e) {
+        file.Discard();
+        return e.what()[0] != '\0' ? std::string(e.what()) : std::string("the writer failed");
     }
-    if (!failure.empty())
-        Raise(kErrSaveFailed, target + ": " + failure);
-    if (!newStandard && !removeSecurity && doc.encrypted) {
-        key.text = doc.cos.qpdf->getEncryptionKey();
-        user.text = doc.cos.qpdf->getTrimmedUserPassword();
-    }
-    if (copy)
-        return;
+    return std::string();
+}
 
-    // The document is now the saved file: read it again, with the password
-    // or the key that opens it, and keep every Cos handle.
+// Step 3: puts the written file at the target. A save is always atomic. A
+// new file is not synced, as other PDF tools do not sync theirs; a file that
+// is replaced is, so that a crash of the machine cannot cost the document
+// that was there. The failure's text; empty on success.
+std::string CommitSave(vbs::AtomicFile& file, const SavePlan& plan)
+{
+    const int error = file.Commit(true, plan.replacing);
+    return error == 0 ? std::string() : std::strerror(error);
+}
+
+// Step 4: the document is now the saved file: reads it again, with the
+// password or the key that opens it, and keeps every Cos handle.
+void ReadAgain(_t_PDDoc& doc, const SavePlan& plan, const SaveSecrets& secrets, const Renumbering& renumbered)
+{
+    const std::string& target = plan.target;
     const std::string permanentId = doc.permanentId;
     bool needsPassword = false;
     bool repaired = false;
-    const std::string& reopenPassword = !owner.text.empty() ? owner.text : user.text;
-    if (newStandard) {
+    const std::string& reopenPassword = !secrets.owner.text.empty() ? secrets.owner.text : secrets.user.text;
+    if (plan.newStandard) {
         LoadCos(doc.cos, target, reopenPassword.c_str(), false, true, needsPassword, repaired);
-    } else if (!key.text.empty()) {
+    } else if (!secrets.key.text.empty()) {
         // The user password where it is known: qpdf derives the key of a
         // kept encryption up to revision 4 from it, so a document read with
         // the key alone would write its next save with a wrong key.
-        LoadCos(doc.cos, target, user.text.c_str(), false, true, needsPassword, repaired);
+        LoadCos(doc.cos, target, secrets.user.text.c_str(), false, true, needsPassword, repaired);
         if (needsPassword) {
             SecretText hex;
-            HexOf(key.text, hex.text);
+            HexOf(secrets.key.text, hex.text);
             LoadCos(doc.cos, target, hex.text.c_str(), true, true, needsPassword, repaired);
         }
     } else {
@@ -259,9 +273,9 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
     }
     if (needsPassword)
         Raise(kErrSaveFailed, target + ": the saved file does not open again");
-    if (newStandard)
+    if (plan.newStandard)
         doc.openedWith = doc.cos.qpdf->ownerPasswordMatched() ? OpenedWith::OwnerPassword : OpenedWith::UserPassword;
-    else if (removeSecurity)
+    else if (plan.removeSecurity)
         doc.openedWith = OpenedWith::NoPassword;
     doc.permanentId = permanentId;
     // The writer numbers objects anew: follow every handle to its new number.
@@ -278,12 +292,46 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
             entry.object = QPDFObjectHandle::newNull();
     }
     RebindArena(doc.cos);
-    ReadSecurityStateAfterSave(doc, newStandard ? reopenPassword.c_str() : nullptr,
-                               newStandard && doc.openedWith == OpenedWith::OwnerPassword);
+    ReadSecurityStateAfterSave(doc, plan.newStandard ? reopenPassword.c_str() : nullptr,
+                               plan.newStandard && doc.openedWith == OpenedWith::OwnerPassword);
     FreeSecurityRecord(doc.newSecurityData);
     doc.newCryptHandlerSet = false;
     doc.newCryptHandler = ASAtomNull;
     doc.flags &= ~(PDDocNeedsSave | PDDocRequiresFullSave | PDDocIsModified);
+}
+
+}  // namespace
+
+// A save in its steps: check, write, commit, read again.
+void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
+{
+    const SavePlan plan = CheckSave(doc, params);
+    SaveSecrets secrets;
+    Renumbering renumbered;
+    vbs::AtomicFile file;
+    auto writeAndCommit = [&](bool linearize) {
+        const std::string failure = WriteSave(doc, params, plan, linearize, file, secrets, renumbered);
+        return failure.empty() ? CommitSave(file, plan) : failure;
+    };
+    const bool linearize = (params.saveFlags & PDSaveLinearized) != 0;
+    std::string failure = writeAndCommit(linearize);
+    // Linearizing is an optimisation: a damaged document that qpdf can write
+    // but not linearize is saved without it.
+    if (!failure.empty() && linearize) {
+        const std::string reason = failure;
+        failure = writeAndCommit(false);
+        if (failure.empty())
+            ReportWarning(plan.target + ": saved without linearization: " + reason);
+    }
+    if (!failure.empty())
+        Raise(kErrSaveFailed, plan.target + ": " + failure);
+    if (!plan.newStandard && !plan.removeSecurity && doc.encrypted) {
+        secrets.key.text = doc.cos.qpdf->getEncryptionKey();
+        secrets.user.text = doc.cos.qpdf->getTrimmedUserPassword();
+    }
+    if (plan.copy)
+        return;
+    ReadAgain(doc, plan, secrets, renumbered);
 }
 
 }  // namespace acrohost
