@@ -2,6 +2,8 @@
 
 #include "ui_PermissionsDialogQt.h"
 
+#include "sdk/PDTypes.h"
+
 #include <QComboBox>
 #include <QString>
 #include <QVariant>
@@ -10,11 +12,12 @@
 
 namespace {
 
-constexpr std::uint32_t kPrintMask = 0x804;
-constexpr std::uint32_t kPrintLow = 0x4;
-constexpr std::uint32_t kChangesMask = 0x568;
-constexpr std::uint32_t kCopy = 0x10;
-constexpr std::uint32_t kAccessibility = 0x200;
+constexpr std::uint32_t kPrintMask = StdPermPrint | StdPermPrintHigh;
+constexpr std::uint32_t kPrintLow = StdPermPrint;
+constexpr std::uint32_t kChangesMask =
+    StdPermModify | StdPermAnnotate | StdPermSaveAs | StdPermFillIn | StdPermAssemble;
+constexpr std::uint32_t kCopy = StdPermCopy;
+constexpr std::uint32_t kAccessibility = StdPermAccessible;
 
 // The entries' values (stored under Qt::UserRole).
 enum Printing { kPrintNone = 0, kPrintLowResolution = 1, kPrintHighResolution = 2 };
@@ -28,7 +31,10 @@ struct ChangeBits {
     std::uint32_t bits;
 };
 constexpr ChangeBits kChangeBits[] = {
-    {kChangesForms, 0x140}, {kChangesComments, 0x160}, {kChangesAny, 0x168}, {kChangesPages, 0x440}};
+    {kChangesForms, StdPermFillIn | StdPermSaveAs},
+    {kChangesComments, StdPermFillIn | StdPermAnnotate | StdPermSaveAs},
+    {kChangesAny, StdPermFillIn | StdPermAnnotate | StdPermModify | StdPermSaveAs},
+    {kChangesPages, StdPermAssemble | StdPermSaveAs}};
 
 // Selects the entry whose value is `value`; none when no entry holds it.
 void SelectValue(QComboBox& box, int value)

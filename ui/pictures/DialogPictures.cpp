@@ -85,7 +85,7 @@ void OpenPermissions(const DialogFactory& f)
 {
     Document document;
     document.AcrobatVersion = level;
-    document.Permissions = 0x804 | 0x10 | 0x200;
+    document.Permissions = StdPermPrint | StdPermPrintHigh | StdPermCopy | StdPermAccessible;
     std::unique_ptr<PermissionsDialog>(f.CreatePermissionsDialog())->Show(&document, true);
 }
 
