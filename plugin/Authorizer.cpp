@@ -15,8 +15,7 @@ namespace {
 
 // The reader's answer to message 1801 that asks for another attempt.
 constexpr int kTryAgain = 4;
-// Length of a password buffer: 32 characters and the closing zero.
-constexpr std::size_t kPasswordBuffer = 33;
+constexpr std::size_t kPasswordBuffer = PasswordSource::kPasswordBufferLength;
 
 // A host callback of this plug-in for the length of one open.
 class ScopedCallback {

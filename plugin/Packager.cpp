@@ -15,7 +15,7 @@
 namespace {
 
 // A password of the host's security data: its characters and a closing zero.
-constexpr std::size_t kPasswordFieldLength = StdPassword_LENGTH + 1;
+constexpr std::size_t kPasswordFieldLength = PasswordSource::kPasswordBufferLength;
 constexpr std::uint64_t kPasswordBufferLength = kPasswordFieldLength;
 
 // The host's document flag "requires a full save".

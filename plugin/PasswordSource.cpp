@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::size_t kKeyLength = 32;
 constexpr std::size_t kPasswordLength = StdPassword_LENGTH;
-constexpr std::size_t kPasswordBufferLength = kPasswordLength + 1;
+constexpr std::size_t kPasswordBufferLength = PasswordSource::kPasswordBufferLength;
 constexpr std::size_t kKeyTextLength = 2 * kKeyLength;
 // Room for the key text, a line end and a little trailing white space; a
 // longer file is refused without being read further.

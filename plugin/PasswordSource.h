@@ -6,6 +6,7 @@
 #define PLUGIN_PASSWORDSOURCE_H
 
 #include "base/StringBase.h"
+#include "sdk/PDTypes.h"
 
 #include <cstddef>
 
@@ -38,6 +39,10 @@ public:
         Existing,          // opening, host saves, showing: a missing key is a failure
         CreateWhenMissing  // protecting: a missing key at the default path is created
     };
+
+    // The length of a buffer that takes a password: the host's
+    // StdPassword_LENGTH characters at most and a closing zero byte.
+    static constexpr std::size_t kPasswordBufferLength = StdPassword_LENGTH + 1;
 
     // ---- Passwords of a document ----------------------------------------
     // Writes the password of `kind` for the host document of `document`

@@ -31,8 +31,7 @@ constexpr int kHeight = 598;
 const char kVisibleProperty[] = "Vexa:PwdVisible";
 // What a hidden row's field holds, so that it shows six masked characters.
 const char kHiddenText[] = "NoNoNo";
-// 32 characters and the closing zero byte.
-constexpr std::size_t kPasswordBufferLength = 33;
+constexpr std::size_t kPasswordBufferLength = PasswordSource::kPasswordBufferLength;
 
 const char kWhere[] = "security dialog";
 
