@@ -21,6 +21,12 @@ Commands* Commands::msRunning = nullptr;
 
 namespace {
 
+// A cabinet the host made for one request, destroyed when it goes.
+struct CabDeleter {
+    void operator()(ASCab cab) const { CabDestroy(cab); }
+};
+using OwnedCab = std::unique_ptr<_t_ASCab, CabDeleter>;
+
 const char* StatusText(AVCommandStatus status)
 {
     switch (status) {
@@ -325,31 +331,18 @@ AVCommand Commands::ScriptCommand(const std::string& name)
 
 void Commands::PrintParams(const std::string& name, AVCommand cmd)
 {
-    ASCab params = CabNew();
-    try {
-        GetParams(cmd, params);
-        mOut << "command " << name << ": parameters " << CabText(params) << "\n";
-    } catch (...) {
-        CabDestroy(params);
-        throw;
-    }
-    CabDestroy(params);
+    const OwnedCab params(CabNew());
+    GetParams(cmd, params.get());
+    mOut << "command " << name << ": parameters " << CabText(params.get()) << "\n";
 }
 
 void Commands::SetParamsOf(const std::string& name, const std::vector<std::pair<std::string, ASInt32>>& entries)
 {
     AVCommand cmd = ScriptCommand(name);
-    ASCab params = CabNew();
-    AVCommandStatus status = kAVCommandReady;
-    try {
-        for (const auto& entry : entries)
-            call::ASCabPutInt(params, entry.first.c_str(), entry.second);
-        status = SetParams(cmd, params);
-    } catch (...) {
-        CabDestroy(params);
-        throw;
-    }
-    CabDestroy(params);
+    const OwnedCab params(CabNew());
+    for (const auto& entry : entries)
+        call::ASCabPutInt(params.get(), entry.first.c_str(), entry.second);
+    const AVCommandStatus status = SetParams(cmd, params.get());
     mOut << "command " << name << ": set-params answered " << status << " (" << StatusText(status) << ")\n";
     PrintParams(name, cmd);
 }
@@ -377,15 +370,9 @@ void Commands::PrintPropsOf(const std::string& name, const std::vector<std::stri
     for (const std::string& key : keys)
         asked.push_back(ASCabEntryRec{key.c_str(), kASValueNull, 0, nullptr});
     asked.push_back(ASCabEntryRec{nullptr, 0, 0, nullptr});
-    ASCab props = call::ASCabFromEntryList(asked.data());
-    try {
-        reinterpret_cast<AVCmdGetPropsProc>(rec.getProps)(cmd, props);
-        mOut << "command " << name << ": properties " << CabText(props) << "\n";
-    } catch (...) {
-        CabDestroy(props);
-        throw;
-    }
-    CabDestroy(props);
+    const OwnedCab props(call::ASCabFromEntryList(asked.data()));
+    reinterpret_cast<AVCmdGetPropsProc>(rec.getProps)(cmd, props.get());
+    mOut << "command " << name << ": properties " << CabText(props.get()) << "\n";
 }
 
 bool Commands::WorkOn(CommandObject& command, AVCommand cmd, PDDoc doc, const std::string& file,
