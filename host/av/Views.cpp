@@ -247,20 +247,14 @@ bool Views::PasswordDialog(PDDoc doc)
         mOut << "; cancelled\n";
         return false;
     }
-    std::string password;
-    const bool read = ReadPasswordLine(file, password);
+    SecretText password;
+    const bool read = ReadPasswordLine(file, password.text);
     bool granted = false;
     if (read) {
-        try {
-            HostFrame frame;
-            granted = call::PDDocPermRequest(doc, PDPermReqObjDoc, PDPermReqOprOpen,
-                                             const_cast<char*>(password.c_str())) == PDPermReqGranted;
-        } catch (...) {
-            WipeText(password);
-            throw;
-        }
+        HostFrame frame;
+        granted = call::PDDocPermRequest(doc, PDPermReqObjDoc, PDPermReqOprOpen,
+                                         const_cast<char*>(password.text.c_str())) == PDPermReqGranted;
     }
-    WipeText(password);
     if (!read)
         mOut << "; the password file " << file << " cannot be read (cancelled)\n";
     else
