@@ -382,9 +382,8 @@ void Views::PerformAction(AVDoc avDoc, PDAction action)
     }
     const std::string file = PathText(target);
     if (ViewObject* open = FindOpen(file)) {
-        SetActive(open);
-        mOut << "active " << open->path << "\n";
         ReleasePathName(target);
+        Activate(Handle(*open));
         return;
     }
     try {
