@@ -180,7 +180,8 @@ QAbstractButton* FindButton(QWidget* dialog, const std::string& name, const char
     QList<QAbstractButton*> found = Named<QAbstractButton>(dialog, name);
     if (found.isEmpty()) {
         for (QAbstractButton* b : Own<QAbstractButton>(dialog)) {
-            if (StandardName(b).compare(wanted, Qt::CaseInsensitive) == 0 && !StandardName(b).isEmpty())
+            const QString standard = StandardName(b);
+            if (!standard.isEmpty() && standard.compare(wanted, Qt::CaseInsensitive) == 0)
                 found.append(b);
         }
     }
