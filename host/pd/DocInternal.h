@@ -89,6 +89,9 @@ QPDFObjectHandle ObjectOf(CosObj obj);
 // The Cos document of a handle; raises for the null object.
 _t_CosDoc& DocOfObj(CosObj obj);
 
+// A password field of a security data record as text: at most
+// StdPassword_LENGTH bytes up to its zero.
+std::string PasswordText(const char (&field)[StdPassword_LENGTH + 1]);
 // Security data records (malloc, so that ASfree may release them).
 StdSecurityDataRec* NewSecurityRecord();
 // Wipes and frees a record and clears the pointer; null is ignored.

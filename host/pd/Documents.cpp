@@ -53,12 +53,6 @@ Behaviour& CurrentBehaviour()
     return behaviour;
 }
 
-// A password field as text: at most StdPassword_LENGTH bytes up to its zero.
-std::string FieldText(const char (&field)[StdPassword_LENGTH + 1])
-{
-    return std::string(field, ::strnlen(field, StdPassword_LENGTH));
-}
-
 // Puts a password into a field, zero-terminated (at most StdPassword_LENGTH bytes).
 void PutField(char (&field)[StdPassword_LENGTH + 1], const char* password)
 {
@@ -634,6 +628,11 @@ void LoadCos(_t_CosDoc& cos, const std::string& path, const char* password, bool
     cos.path = path;
 }
 
+std::string PasswordText(const char (&field)[StdPassword_LENGTH + 1])
+{
+    return std::string(field, ::strnlen(field, StdPassword_LENGTH));
+}
+
 StdSecurityDataRec* NewSecurityRecord()
 {
     StdSecurityDataRec* record = static_cast<StdSecurityDataRec*>(std::calloc(1, sizeof(StdSecurityDataRec)));
@@ -819,9 +818,9 @@ void CheckSavePassword(const _t_PDDoc& doc)
         return;
     SecretText password;
     if (doc.securityData != nullptr) {
-        password.text = FieldText(doc.securityData->userPW);
+        password.text = PasswordText(doc.securityData->userPW);
         if (password.text.empty())
-            password.text = FieldText(doc.securityData->ownerPW);
+            password.text = PasswordText(doc.securityData->ownerPW);
     }
     if (password.text.empty())
         Raise(kErrNeedPassword, doc.cos.path + ": its security data holds no password to save it with");
@@ -838,8 +837,8 @@ void ReadSecurityStateAfterSave(_t_PDDoc& doc, const char* reopenedWith, bool ow
     SecretText user;
     SecretText owner;
     if (reopenedWith == nullptr && doc.securityData != nullptr) {
-        user.text = FieldText(doc.securityData->userPW);
-        owner.text = FieldText(doc.securityData->ownerPW);
+        user.text = PasswordText(doc.securityData->userPW);
+        owner.text = PasswordText(doc.securityData->ownerPW);
     }
     ReadSecurityState(doc);
     if (doc.securityData == nullptr)

@@ -25,15 +25,6 @@ namespace acrohost {
 
 namespace {
 
-// A password field as text: at most StdPassword_LENGTH bytes up to its zero.
-std::string PasswordText(const char (&field)[StdPassword_LENGTH + 1])
-{
-    size_t n = 0;
-    while (n < static_cast<size_t>(StdPassword_LENGTH) && field[n] != '\0')
-        ++n;
-    return std::string(field, n);
-}
-
 qpdf_r3_print_e PrintOf(ASInt32 perms)
 {
     if ((perms & StdPermPrint) == 0)
