@@ -14,8 +14,9 @@ public:
 
     // Shows the permissions and the compatibility level of `document`
     // modally; `editable` allows changing them. The dialog works on a copy
-    // and changes `*document` only when the author accepts. True when the
-    // author accepted.
+    // and never writes `*document`: the caller takes the author's changes
+    // from that copy (PermissionsDialogQt::WorkingCopy). True when the author
+    // accepted.
     virtual bool Show(Document* document, bool editable) = 0;
 };
 

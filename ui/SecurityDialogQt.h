@@ -57,7 +57,8 @@ private:
     void ViewPwd(QPushButton* button, QLineEdit* field, bool owner);
     // Puts the row into its hidden state.
     void HidePwd(QPushButton* button, QLineEdit* field);
-    // Copies the working copy into the controls.
+    // Disables both view buttons unless the dialog is editable and offers
+    // the passwords.
     void ViewData();
     // Recomputes the working copy's settings version.
     void StoreData();
