@@ -7,43 +7,36 @@
 #include "ui/MessageDialog.h"
 
 #include <cstdint>
-#include <memory>
 
-namespace {
-
-// Runs show(dialog) on a new message dialog of the plug-in's factory and
-// deletes the dialog on every way out; nothing without a factory.
-template <typename Show>
-void WithMessageDialog(Show show)
+std::unique_ptr<MessageDialog> NewMessageDialog()
 {
     const DialogFactory* factory = PlugIn::msPlugIn.GetDialogFactory();
     if (!factory)
-        return;
-    std::unique_ptr<MessageDialog> dialog(factory->CreateMessageDialog());
-    show(*dialog);
+        return nullptr;
+    return std::unique_ptr<MessageDialog>(factory->CreateMessageDialog());
 }
-
-}  // namespace
 
 MessageHandler::~MessageHandler() = default;
 
 void MessageHandler::ShowMsgEncrypting(const vbs::StringBase<char>& reason)
 {
-    WithMessageDialog([&](MessageDialog& dialog) { dialog.ShowMsgEncrypting(reason); });
+    if (const std::unique_ptr<MessageDialog> dialog = NewMessageDialog())
+        dialog->ShowMsgEncrypting(reason);
 }
 
 void MessageHandler::ShowLastError()
 {
-    WithMessageDialog([](MessageDialog& dialog) {
+    if (const std::unique_ptr<MessageDialog> dialog = NewMessageDialog()) {
         const std::int64_t code = static_cast<std::int32_t>(ASGetExceptionErrorCode());
-        dialog.DisplayMessage(
+        dialog->DisplayMessage(
             AcrobatHelper::GetAcroErrorCodeAndText(static_cast<unsigned long long>(code)), false);
-    });
+    }
 }
 
 void MessageHandler::ShowMsgModifySettings(const vbs::StringBase<char>& reason)
 {
-    WithMessageDialog([&](MessageDialog& dialog) { dialog.ShowMsgModifySettings(reason); });
+    if (const std::unique_ptr<MessageDialog> dialog = NewMessageDialog())
+        dialog->ShowMsgModifySettings(reason);
 }
 
 void MessageHandler::ShowPasswords(const SecureByteBuffer&, const SecureByteBuffer&) {}

@@ -4,6 +4,14 @@
 
 #include "plugin/AbstractMessageHandler.h"
 
+#include <memory>
+
+class MessageDialog;
+
+// A new message dialog of the plug-in's dialog factory, for one message;
+// null without a dialog factory (after unload).
+std::unique_ptr<MessageDialog> NewMessageDialog();
+
 // Each report creates a message dialog with the plug-in's dialog factory and
 // deletes it right after, also when an exception leaves the report. Without
 // a dialog factory (after unload) a report shows nothing.

@@ -5,11 +5,10 @@
 #include "base/ByteBuffer.h"
 #include "plugin/AcrobatHelper.h"
 #include "plugin/PasswordSource.h"
-#include "plugin/PlugIn.h"
 #include "sdk/PIExcept.h"
-#include "ui/DialogFactory.h"
 #include "ui/GuardedCall.h"
 #include "ui/MessageDialog.h"
+#include "ui/MessageHandler.h"
 #include "ui/ModalHandler.h"
 #include "ui/PermissionsDialogQt.h"
 
@@ -64,12 +63,11 @@ bool AskPasswordSource(const Document& document, bool owner, SecureByteBuffer& p
 // dialog factory; without a factory the reason goes to the system log.
 void ShowViewPasswordMessage(const vbs::StringBase<char>& reason)
 {
-    const DialogFactory* factory = PlugIn::msPlugIn.GetDialogFactory();
-    if (!factory) {
+    const std::unique_ptr<MessageDialog> dialog = NewMessageDialog();
+    if (!dialog) {
         LogFailure(kWhere, reason);
         return;
     }
-    std::unique_ptr<MessageDialog> dialog(factory->CreateMessageDialog());
     dialog->ShowMsgViewPassword(reason);
 }
 
