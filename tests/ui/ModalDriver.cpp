@@ -113,4 +113,25 @@ QStringList EntriesOf(QWidget& dialog, const char* name)
     return texts;
 }
 
+std::vector<std::string> TabVisits(QWidget& dialog, const char* start)
+{
+    std::vector<std::string> names;
+    QWidget* first = ChildOf<QWidget>(dialog, start);
+    if (!first)
+        return names;
+    QWidget* widget = first;
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()) {
+            QString name = widget->objectName();
+            const QWidget* parent = widget->parentWidget();
+            if (parent && (parent->objectName() == "buttonBox" || parent->objectName() == "tabWidget"))
+                name = parent->objectName();
+            if (names.empty() || names.back() != name.toStdString())
+                names.push_back(name.toStdString());
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != first);
+    return names;
+}
+
 }  // namespace uitest

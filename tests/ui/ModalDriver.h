@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QTimer;
 
@@ -70,6 +72,12 @@ int ChosenValue(QWidget& dialog, const char* name);
 
 // The texts of the combo box's entries, in order.
 QStringList EntriesOf(QWidget& dialog, const char* name);
+
+// The controls that the tab key visits, from the control `start` round to
+// it: by object name, the button box's buttons and the tab bar under the
+// name of their box and tab widget ("buttonBox", "tabWidget"). Fails the
+// test (and answers nothing) when there is no `start`.
+std::vector<std::string> TabVisits(QWidget& dialog, const char* start);
 
 }  // namespace uitest
 

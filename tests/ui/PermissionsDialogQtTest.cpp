@@ -381,19 +381,8 @@ TEST_F(PermissionsDialogQtTest, WindowAsTheFormGivesIt)
         for (const char* name : {"label", "label_2", "label_3"})
             if (auto* label = uitest::ChildOf<QLabel>(dialog, name))
                 buddies.push_back(label->buddy() ? label->buddy()->objectName().toStdString() : "");
-        // The named controls in the order that the tab key visits them.
-        auto* start = uitest::ChildOf<QWidget>(dialog, "compatibility");
-        QWidget* widget = start;
-        do {
-            const std::string name = widget->objectName().toStdString();
-            if (name == "compatibility" || name == "printing" || name == "changes" ||
-                name == "copying" || name == "accessibility")
-                chain.push_back(name);
-            else if (widget->parentWidget() && widget->parentWidget()->objectName() == "buttonBox" &&
-                     (chain.empty() || chain.back() != "buttonBox"))
-                chain.push_back("buttonBox");
-            widget = widget->nextInFocusChain();
-        } while (widget && widget != start);
+        // The controls in the order that the tab key visits them.
+        chain = uitest::TabVisits(dialog, "compatibility");
         uitest::ClickButton(dialog, QDialogButtonBox::Cancel);
     }));
     EXPECT_EQ(objectName, "FrmPermissions");

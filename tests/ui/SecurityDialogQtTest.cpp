@@ -122,30 +122,6 @@ void InPermissionsDialog(QWidget& dialog, const std::function<void(QWidget&)>& a
     EXPECT_TRUE(permissions.Answered());
 }
 
-// The controls that the tab key visits, from the control `start` round to
-// it: by object name, the button box's buttons and the tab bar under the
-// name of their box and tab widget.
-std::vector<std::string> TabVisits(QWidget& dialog, const char* start)
-{
-    std::vector<std::string> names;
-    QWidget* first = uitest::ChildOf<QWidget>(dialog, start);
-    if (!first)
-        return names;
-    QWidget* widget = first;
-    do {
-        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()) {
-            QString name = widget->objectName();
-            const QWidget* parent = widget->parentWidget();
-            if (parent && (parent->objectName() == "buttonBox" || parent->objectName() == "tabWidget"))
-                name = parent->objectName();
-            if (names.empty() || names.back() != name.toStdString())
-                names.push_back(name.toStdString());
-        }
-        widget = widget->nextInFocusChain();
-    } while (widget && widget != first);
-    return names;
-}
-
 const std::string kMessage23 =
     "\nThe password cannot be shown because it could not be produced.\n\n(";
 
@@ -265,10 +241,10 @@ TEST_F(SecurityDialogQtTest, OpensOnTheEncryptionPageWithBothRowsHidden)
         user = ReadRow(dialog, false);
         owner = ReadRow(dialog, true);
         // What the tab key visits on each page.
-        firstPage = TabVisits(dialog, "viewPermissions");
+        firstPage = uitest::TabVisits(dialog, "viewPermissions");
         if (auto* tabs = uitest::ChildOf<QTabWidget>(dialog, "tabWidget")) {
             tabs->setCurrentIndex(1);
-            secondPage = TabVisits(dialog, "tabWidget");
+            secondPage = uitest::TabVisits(dialog, "tabWidget");
         }
         uitest::ClickButton(dialog, QDialogButtonBox::Cancel);
     }));
