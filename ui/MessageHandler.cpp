@@ -6,8 +6,6 @@
 #include "ui/DialogFactory.h"
 #include "ui/MessageDialog.h"
 
-#include <cstdint>
-
 std::unique_ptr<MessageDialog> NewMessageDialog()
 {
     const DialogFactory* factory = PlugIn::msPlugIn.GetDialogFactory();
@@ -27,9 +25,8 @@ void MessageHandler::ShowMsgEncrypting(const vbs::StringBase<char>& reason)
 void MessageHandler::ShowLastError()
 {
     if (const std::unique_ptr<MessageDialog> dialog = NewMessageDialog()) {
-        const std::int64_t code = static_cast<std::int32_t>(ASGetExceptionErrorCode());
-        dialog->DisplayMessage(
-            AcrobatHelper::GetAcroErrorCodeAndText(static_cast<unsigned long long>(code)), false);
+        const auto code = static_cast<unsigned long long>(ASGetExceptionErrorCode());
+        dialog->DisplayMessage(AcrobatHelper::GetAcroErrorCodeAndText(code), false);
     }
 }
 

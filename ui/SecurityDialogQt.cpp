@@ -17,7 +17,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -47,8 +46,7 @@ bool AskPasswordSource(const Document& document, bool owner, SecureByteBuffer& p
             return owner ? PasswordSource::GetOwnerPassword(document, password, reason)
                          : PasswordSource::GetUserPassword(document, password, reason);
         } catch (const _miExceptionInfo& e) {
-            reason = AcrobatHelper::GetAcroErrorCodeAndText(
-                static_cast<unsigned long long>(static_cast<std::int64_t>(e.ErrorCode())));
+            reason = AcrobatHelper::GetAcroErrorCodeAndText(static_cast<unsigned long long>(e.ErrorCode()));
             if (reason.empty())
                 reason = CurrentExceptionText();
         }
