@@ -356,7 +356,7 @@ void AcrobatTask::Fail(const vbs::StringBase<char>& text, std::int64_t code, boo
 void AcrobatTask::ClearEarlierResults()
 {
     vbs::Profiling& settings = mCtrlFile.GetSettings();
-    try {
+    mCtrlFile.WithErrorContext(nullptr, [&] {
         settings.SelectTopic(kTopicTask);
         for (const char* key : kResultKeys)
             settings.DeleteKey(key);
@@ -376,10 +376,7 @@ void AcrobatTask::ClearEarlierResults()
             settings.SelectTopic(name);
             settings.DeleteTopic();
         }
-    } catch (vbs::Exception& e) {
-        mCtrlFile.AddErrorContext(e, nullptr);
-        throw;
-    }
+    });
 }
 
 void AcrobatTask::EndInterrupted()
@@ -468,12 +465,7 @@ bool AcrobatTask::ReadParameters(vbs::FileString& input, vbs::FileString& output
     Document().CopyToProperties(properties);
 
     vbs::TextList names;
-    try {
-        mCtrlFile.GetSettings().GetKeys(names);
-    } catch (vbs::Exception& e) {
-        mCtrlFile.AddErrorContext(e, nullptr);
-        throw;
-    }
+    mCtrlFile.WithErrorContext(nullptr, [&] { mCtrlFile.GetSettings().GetKeys(names); });
 
     bool ok = true;
     for (const vbs::StringBase<char>& name : names) {
@@ -802,7 +794,7 @@ void AcrobatTask::StoreErrorLog()
     SelectTopic(kTopicLog);
     vbs::TextList lines;
     lines.push_back(LogTopicText(log));
-    try {
+    mCtrlFile.WithErrorContext(nullptr, [&] {
         // The topic holds this run's log alone, also when it is stored again.
         vbs::Profiling& settings = mCtrlFile.GetSettings();
         if (settings.TopicExists()) {
@@ -810,10 +802,7 @@ void AcrobatTask::StoreErrorLog()
             settings.SelectTopic(kTopicLog);
         }
         settings.SetTopicLines(lines);
-    } catch (vbs::Exception& e) {
-        mCtrlFile.AddErrorContext(e, nullptr);
-        throw;
-    }
+    });
 }
 
 void AcrobatTask::StoreNumberOfProcessedDocuments()
