@@ -1,6 +1,7 @@
 #include "plugin/PlimoSettings.h"
 
 #include "base/Exception.h"
+#include "base/FileException.h"
 #include "base/FileString.h"
 #include "plugin/AcrobatHelper.h"
 
@@ -15,8 +16,6 @@ const char kFallbackFileName[] = "PlimoPdf.ini";
 
 const char kDefaultTopic[] = "DefaultParameter";
 const char kDontShowKey[] = "DontShowDefaultPwdDlg";
-
-constexpr std::int64_t kFolderNotFound = 1002;
 
 }  // namespace
 
@@ -50,7 +49,7 @@ vbs::StringBase<char> PlimoSettings::GetConfigFolder()
     } else {
         const char* home = std::getenv("HOME");
         if (!home || !home[0])
-            throw vbs::Exception(kFolderNotFound,
+            throw vbs::Exception(vbs::kFolderNotFound,
                                  "the configuration folder: neither XDG_CONFIG_HOME (as an absolute "
                                  "path) nor HOME is set");
         folder = home;
