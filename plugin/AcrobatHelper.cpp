@@ -126,7 +126,7 @@ vbs::FileString AcrobatHelper::GetPathOfPdDoc(PDDoc document)
     return vbs::FileString::GetDirectory(GetFileNameOfPdDoc(document));
 }
 
-bool AcrobatHelper::IsPdfDocument(ASPathName path, ASFileSys fileSys)
+std::string AcrobatHelper::GetPosixPath(ASPathName path, ASFileSys fileSys)
 {
     if (!fileSys)
         fileSys = ASGetDefaultFileSys();
@@ -134,10 +134,16 @@ bool AcrobatHelper::IsPdfDocument(ASPathName path, ASFileSys fileSys)
     if (ASFileSysAcquirePlatformPath(fileSys, path, ASAtomFromString("FSRef"), &platformPath) !=
             ASNoError ||
         !platformPath)
-        return false;
+        return std::string();
     const char* posix = ASPlatformPathGetPOSIXPathPtr(platformPath);
     const std::string file = posix ? posix : "";
     ASFileSysReleasePlatformPath(fileSys, platformPath);
+    return file;
+}
+
+bool AcrobatHelper::IsPdfDocument(ASPathName path, ASFileSys fileSys)
+{
+    const std::string file = GetPosixPath(path, fileSys);
     if (file.empty())
         return false;
 

@@ -8,6 +8,8 @@
 #include "base/StringBase.h"
 #include "sdk/ASTypes.h"
 
+#include <string>
+
 // Static functions for the host's main thread. None pushes a host exception
 // frame: a host error raised inside one passes to the caller's frame. All but
 // the two folder functions need the host tables (after setup).
@@ -39,6 +41,10 @@ public:
     // vbs::FileString::GetDirectory of GetFileNameOfPdDoc.
     static vbs::FileString GetPathOfPdDoc(PDDoc document);
 
+    // The file system path of a host path name (its platform path in POSIX
+    // form); empty when the host gives none. A null file system means the
+    // default one.
+    static std::string GetPosixPath(ASPathName path, ASFileSys fileSys);
     // The PDF test: the path's extension is "pdf" in any letter case, or the
     // file's content holds "%PDF-" within its first 1024 bytes. Paths of any
     // length. False on every failure (no platform path, unreadable file, not

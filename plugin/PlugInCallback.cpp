@@ -8,6 +8,8 @@
 #include "sdk/PIHeaders.h"
 #include "tasks/BatchCommand.h"
 
+#include <string>
+
 #include <sys/stat.h>
 
 ASBool PlugInCallback::PluginExportHFTs()
@@ -109,16 +111,9 @@ private:
 // block the host or never end.
 bool IsRegularFile(ASPathName path)
 {
-    ASFileSys fileSys = ASGetDefaultFileSys();
-    ASPlatformPath platformPath = nullptr;
-    if (ASFileSysAcquirePlatformPath(fileSys, path, ASAtomFromString("FSRef"), &platformPath) != ASNoError ||
-        !platformPath)
-        return false;
-    const char* posix = ASPlatformPathGetPOSIXPathPtr(platformPath);
+    const std::string posix = AcrobatHelper::GetPosixPath(path, nullptr);
     struct stat status;
-    const bool regular = posix && ::stat(posix, &status) == 0 && S_ISREG(status.st_mode);
-    ASFileSysReleasePlatformPath(fileSys, platformPath);
-    return regular;
+    return !posix.empty() && ::stat(posix.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 // True when the file's catalog holds the settings dictionary.
