@@ -5,6 +5,7 @@
 #include "plugin/HostFrame.h"
 #include "plugin/PlugIn.h"
 #include "plugin/Resource.h"
+#include "plugin/ScopedPathName.h"
 #include "sdk/ASFiles.h"
 #include "sdk/PIHeaders.h"
 
@@ -15,9 +16,8 @@ namespace {
 // Position of the item in a File menu without "Organizer": the end.
 constexpr AVMenuIndex kEndOfMenu = 10000;
 
-// Releases a host path, file, stream and memory on every way out.
+// Releases a host file, stream and memory on every way out.
 struct HostResources {
-    ASPathName path = nullptr;
     ASFile file = nullptr;
     ASStm stream = nullptr;
     char* bytes = nullptr;
@@ -29,17 +29,15 @@ struct HostResources {
             ASFileClose(file);
         if (bytes)
             ASfree(bytes);
-        if (path)
-            ASFileSysReleasePath(nullptr, path);
     }
 };
 
-// Reads the whole file at `held.path` into `held.bytes` (host memory) and
-// answers its length; 0 when it cannot be opened, is empty or cannot be read
+// Reads the whole file at `path` into `held.bytes` (host memory) and answers
+// its length; 0 when it cannot be opened, is empty or cannot be read
 // completely.
-ASTArraySize ReadWholeFile(HostResources& held)
+ASTArraySize ReadWholeFile(ASPathName path, HostResources& held)
 {
-    if (ASFileSysOpenFile(nullptr, held.path, ASFILE_READ, &held.file) != 0 || !held.file) {
+    if (ASFileSysOpenFile(nullptr, path, ASFILE_READ, &held.file) != 0 || !held.file) {
         held.file = nullptr;
         return 0;
     }
@@ -100,10 +98,9 @@ AVIcon SaveEncryptedCommand::GetButton()
     // Init has no host exception frame of its own: a picture that is missing,
     // unreadable or no picture at all must not refuse the whole plug-in.
     return CallInHostFrame<AVIcon>(nullptr, [&]() -> AVIcon {
+        const ScopedPathName path(picture.c_str());
         HostResources held;
-        held.path = ASFileSysCreatePathName(ASGetDefaultFileSys(), ASAtomFromString("Cstring"),
-                                            picture.c_str(), nullptr);
-        const ASTArraySize length = ReadWholeFile(held);
+        const ASTArraySize length = ReadWholeFile(path.Get(), held);
         if (length == 0)
             return nullptr;
         held.stream = ASMemStmRdOpen(held.bytes, static_cast<ASUns32>(length));
