@@ -161,13 +161,9 @@ int AtomicFile::Commit(bool replace, bool durable)
             ::close(locked);
         }
     }
-    if (error != 0) {
-        Discard();
-        return error;
-    }
     Discard();
-    if (!durable)
-        return 0;
+    if (error != 0 || !durable)
+        return error;
     // Make the new name durable; a failure here loses nothing.
     const int dir = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
