@@ -16,7 +16,6 @@ namespace {
 
 // A password of the host's security data: its characters and a closing zero.
 constexpr std::size_t kPasswordFieldLength = PasswordSource::kPasswordBufferLength;
-constexpr std::uint64_t kPasswordBufferLength = kPasswordFieldLength;
 
 // The host's document flag "requires a full save".
 constexpr ASInt32 kDocNeedsFullSave = PDDocRequiresFullSave;
@@ -75,8 +74,8 @@ bool Packager::SetSecurity()
         try {
             PIExceptionFrame frame;
             mpDocument->DetermineDocumentVersion();
-            userPassword.Resize(kPasswordBufferLength);
-            ownerPassword.Resize(kPasswordBufferLength);
+            userPassword.Resize(kPasswordFieldLength);
+            ownerPassword.Resize(kPasswordFieldLength);
             vbs::StringBase<char> reason;
             const auto use = PasswordSource::KeyUse::CreateWhenMissing;
             if (PasswordSource::GetPassword(*mpDocument, PasswordSource::Kind::User, use,
