@@ -151,7 +151,7 @@ void PlugInImpl::RestoreUserPwd(PDDoc document)
         return;
     auto* data = static_cast<StdSecurityData>(PDDocGetSecurityData(document));
     SecureByteBuffer password;
-    password.Resize(StdPassword_LENGTH + 1);
+    password.Resize(PasswordSource::kPasswordBufferLength);
     if (!data)
         return;
     Document& entry = mAuthorizer.GetDocumentMap()[document];
