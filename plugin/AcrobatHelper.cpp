@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -24,8 +25,6 @@ namespace {
 constexpr std::size_t kHeaderWindow = 1024;
 // Longest file name taken from a host text.
 constexpr std::size_t kMaxFileName = 4095;
-// Size of the buffer of host error texts (with the closing zero).
-constexpr ASTArraySize kErrorTextBuffer = 256;
 // Leading bytes of each password field cleared: the password's characters.
 constexpr std::size_t kPasswordBytes = StdPassword_LENGTH;
 
@@ -166,13 +165,13 @@ void AcrobatHelper::ClearPdfPasswords(PDDoc document)
     vbs::SecureZero(data->ownerPW, kPasswordBytes);
 }
 
-vbs::StringBase<char> AcrobatHelper::GetAcroErrorCodeAndText(unsigned long long code)
+vbs::StringBase<char> AcrobatHelper::GetAcroErrorCodeAndText(unsigned long long code, std::size_t longest)
 {
-    char buffer[kErrorTextBuffer] = {};
-    ASGetErrorString(static_cast<ASErrorCode>(static_cast<ASUns32>(code & 0xFFFFFFFFull)), buffer,
-                     kErrorTextBuffer);
-    buffer[kErrorTextBuffer - 1] = '\0';
-    return vbs::StringBase<char>(buffer);
+    std::vector<char> buffer(longest + 1, '\0');
+    ASGetErrorString(static_cast<ASErrorCode>(static_cast<ASUns32>(code & 0xFFFFFFFFull)), buffer.data(),
+                     static_cast<ASTArraySize>(buffer.size()));
+    buffer.back() = '\0';
+    return vbs::StringBase<char>(buffer.data());
 }
 
 PDDoc AcrobatHelper::OpenPdfDocument(const vbs::FileString& path)

@@ -8,6 +8,7 @@
 #include "base/StringBase.h"
 #include "sdk/ASTypes.h"
 
+#include <cstddef>
 #include <string>
 
 // Static functions for the host's main thread. None pushes a host exception
@@ -56,9 +57,9 @@ public:
     // data, when it has any. Nothing else changes.
     static void ClearPdfPasswords(PDDoc document);
 
-    // The host's text for an error code (its low 32 bits), at most 255
+    // The host's text for an error code (its low 32 bits), at most `longest`
     // characters; empty when the host has none.
-    static vbs::StringBase<char> GetAcroErrorCodeAndText(unsigned long long code);
+    static vbs::StringBase<char> GetAcroErrorCodeAndText(unsigned long long code, std::size_t longest = 255);
 
     // Opens the PDF file at `path` with the host's plain open (default file
     // system, no authorize procedure, no repair). A file that cannot be

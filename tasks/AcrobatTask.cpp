@@ -112,7 +112,7 @@ std::int64_t AcrobatTask::msiWholeNumberOfProcessedDocuments = 0;
 namespace {
 
 // The longest host error text that a log line takes.
-constexpr std::size_t kHostTextBuffer = 8192;
+constexpr std::size_t kLongestHostText = 8191;
 
 // The settings-store code of a number out of range.
 constexpr std::int64_t kValueOutOfRange = 1143;
@@ -700,11 +700,10 @@ ASErrorCode AcrobatTask::LogHostError(const vbs::FileString& path)
     const ASErrorCode code = ASGetExceptionErrorCode();
     // Room for a long path in the host's text, so that the cause after it
     // is not cut off.
-    std::vector<char> text(kHostTextBuffer, '\0');
-    ASGetErrorString(code, text.data(), static_cast<ASTArraySize>(text.size()));
-    text.back() = '\0';
+    const vbs::StringBase<char> text =
+        AcrobatHelper::GetAcroErrorCodeAndText(static_cast<ASUns32>(code), kLongestHostText);
     mLog << "ACROBAT ERROR " << EscapeLogText(path) << ErrorCode(taskerror::kHostError) << ": "
-         << EscapeLogText(text.data()) << kLineEnd;
+         << EscapeLogText(text) << kLineEnd;
     miLastError = taskerror::kHostError;
     return code;
 }
