@@ -37,6 +37,15 @@ void FormatMessage(vbs::StringBase<char>& out, unsigned long long id, unsigned i
 void FormatMessage(vbs::StringBase<char>& out, unsigned long long id, unsigned int number1,
                    unsigned int number2, const char* text);
 
+// Ids of the messages that several reporters show.
+namespace msgid {
+constexpr unsigned long long kEncrypting = 1;        // protecting failed: no password
+constexpr unsigned long long kViewPassword = 23;     // a password was not made visible
+constexpr unsigned long long kModifySettings = 24;   // a protected document's settings are fixed
+constexpr unsigned long long kOpenDocument = 1801;   // opening failed: no password
+constexpr unsigned long long kNewerVersion = 1805;   // settings of a newer version
+}  // namespace msgid
+
 // The decimal text of `number`.
 vbs::StringBase<char> IntegerToString(unsigned int number);
 

@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr unsigned long long kMsgNotProtected = 1;
-constexpr unsigned long long kMsgSettingsLocked = 24;
-
 // Destroys a host text when the report is done; the report procedure only
 // reads it.
 class ScopedText {
@@ -71,7 +68,7 @@ void BatchMessageHandler::ReportMessage(unsigned long long messageId,
 
 void BatchMessageHandler::ShowMsgEncrypting(const vbs::StringBase<char>& errorText)
 {
-    ReportMessage(kMsgNotProtected, errorText);
+    ReportMessage(msgid::kEncrypting, errorText);
 }
 
 void BatchMessageHandler::ShowLastError()
@@ -83,7 +80,7 @@ void BatchMessageHandler::ShowLastError()
 
 void BatchMessageHandler::ShowMsgModifySettings(const vbs::StringBase<char>& errorText)
 {
-    ReportMessage(kMsgSettingsLocked, errorText);
+    ReportMessage(msgid::kModifySettings, errorText);
 }
 
 void BatchMessageHandler::ShowPasswords(const SecureByteBuffer& userPassword,

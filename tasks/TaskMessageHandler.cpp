@@ -7,13 +7,6 @@
 #include "tasks/TaskErrors.h"
 #include "tasks/TaskLogText.h"
 
-namespace {
-
-constexpr unsigned long long kMsgNotProtected = 1;
-constexpr unsigned long long kMsgSettingsLocked = 24;
-
-}  // namespace
-
 TaskMessageHandler::TaskMessageHandler(std::ostringstream& log) : mLog(log), miLastError(0) {}
 
 TaskMessageHandler::~TaskMessageHandler() = default;
@@ -31,7 +24,7 @@ void TaskMessageHandler::LogMessage(std::int64_t code, unsigned long long messag
 
 void TaskMessageHandler::ShowMsgEncrypting(const vbs::StringBase<char>& errorText)
 {
-    LogMessage(taskerror::kEncryptingFailed, kMsgNotProtected, errorText);
+    LogMessage(taskerror::kEncryptingFailed, msgid::kEncrypting, errorText);
 }
 
 void TaskMessageHandler::ShowLastError()
@@ -47,7 +40,7 @@ void TaskMessageHandler::ShowLastError()
 
 void TaskMessageHandler::ShowMsgModifySettings(const vbs::StringBase<char>& errorText)
 {
-    LogMessage(taskerror::kModifySettingsRefused, kMsgSettingsLocked, errorText);
+    LogMessage(taskerror::kModifySettingsRefused, msgid::kModifySettings, errorText);
 }
 
 void TaskMessageHandler::ShowPasswords(const SecureByteBuffer& /*userPassword*/,

@@ -2,6 +2,7 @@
 
 #include "ui_MessageDialogQt.h"
 
+#include "plugin/Resource.h"
 #include "sdk/PIHeaders.h"
 #include "ui/FormatMessageQt.h"
 #include "ui/GuardedCall.h"
@@ -13,13 +14,6 @@ namespace {
 
 constexpr int kWidth = 490;
 constexpr int kHeight = 295;
-
-// Message ids of the plug-in's message texts.
-constexpr unsigned long long kMsgEncrypting = 1;
-constexpr unsigned long long kMsgViewPassword = 23;
-constexpr unsigned long long kMsgModifySettings = 24;
-constexpr unsigned long long kMsgOpenDoc = 1801;
-constexpr long long kMsgNewerVersion = 1805;
 
 }  // namespace
 
@@ -52,28 +46,28 @@ void MessageDialogQt::DisplayMessage(long long id)
 
 void MessageDialogQt::ShowMsgEncrypting(const vbs::StringBase<char>& reason)
 {
-    DisplayWithReason(kMsgEncrypting, reason);
+    DisplayWithReason(msgid::kEncrypting, reason);
 }
 
 void MessageDialogQt::ShowMsgViewPassword(const vbs::StringBase<char>& reason)
 {
-    DisplayWithReason(kMsgViewPassword, reason);
+    DisplayWithReason(msgid::kViewPassword, reason);
 }
 
 void MessageDialogQt::ShowMsgModifySettings(const vbs::StringBase<char>& reason)
 {
-    DisplayWithReason(kMsgModifySettings, reason);
+    DisplayWithReason(msgid::kModifySettings, reason);
 }
 
 int MessageDialogQt::ShowMsgOpenDoc(Document&, const vbs::StringBase<char>& reason)
 {
-    DisplayWithReason(kMsgOpenDoc, reason);
+    DisplayWithReason(msgid::kOpenDocument, reason);
     return 0;
 }
 
 void MessageDialogQt::CreatedWithNewerVersion(Document&)
 {
-    DisplayMessage(kMsgNewerVersion);
+    DisplayMessage(msgid::kNewerVersion);
 }
 
 void MessageDialogQt::DisplayMessage(const QString& text)
