@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -52,6 +54,16 @@ bool IsHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
+// Whether `path` names the open file `fd` (same device and inode).
+bool IsNamedFile(int fd, const std::string& path)
+{
+    struct stat held;
+    struct stat named;
+    errno = 0;
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile() = default;
@@ -68,22 +80,32 @@ int AtomicFile::Create(const std::string& target, mode_t mode)
     mFolder = FolderOf(target);
     RemoveStale(mFolder);
     // Unnamed until the commit: nothing is left when the process dies.
-    mFd = ::open(mFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    mFd = ::open(mFolder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (mFd < 0) {
         if (errno != EOPNOTSUPP && errno != EISDIR)
             return errno;
         // A file system without unnamed files: a recognisable name, locked
         // at once so that no other writer takes it for a stale one.
+        // Another writer's RemoveStale may take the name in the instant
+        // before the lock: then the name is no longer this file, and a new
+        // one is tried.
         for (int attempt = 0; mFd < 0; ++attempt) {
             mTempPath = TempPath(mFolder, target);
-            mFd = ::open(mTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            mFd = ::open(mTempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (mFd < 0 && (errno != EEXIST || attempt >= 99))
                 return errno;
+            if (mFd >= 0 && (::flock(mFd, LOCK_EX | LOCK_NB) != 0 || !IsNamedFile(mFd, mTempPath))) {
+                const int lost = errno;
+                ::close(mFd);
+                mFd = -1;
+                if (attempt >= 99)
+                    return lost != 0 ? lost : EEXIST;
+            }
         }
         mNamed = true;
     }
     int error = 0;
-    if (::flock(mFd, LOCK_EX | LOCK_NB) != 0 || ::fchmod(mFd, mode) != 0)
+    if ((!mNamed && ::flock(mFd, LOCK_EX | LOCK_NB) != 0) || ::fchmod(mFd, mode) != 0)
         error = errno;
     if (error != 0)
         Discard();
@@ -139,19 +161,31 @@ int AtomicFile::Commit(bool replace, bool durable)
         // new one gets the name.
         FileClaim* claim = nullptr;
         struct stat st;
-        if (::lstat(mTarget.c_str(), &st) == 0)
+        const bool present = ::lstat(mTarget.c_str(), &st) == 0;
+        if (present)
             claim = FileClaim::Find(st.st_dev, st.st_ino);
         int locked = -1;
         if (claim != nullptr && (locked = claim->LockReplacement(mFd)) < 0)
             error = errno;
-        for (int attempt = 0; error == 0 && !mNamed; ++attempt) {
+        // No file at the target: the unnamed file gets the target's name
+        // in one step, and no temporary name is ever seen. Only where a
+        // file is replaced does a named instant remain, as a rename needs
+        // a name to move.
+        bool linked = false;
+        if (error == 0 && !present && !mNamed) {
+            const int direct = LinkTemporary(mTarget);
+            linked = direct == 0;
+            if (direct != 0 && direct != EEXIST)
+                error = direct;
+        }
+        for (int attempt = 0; error == 0 && !linked && !mNamed; ++attempt) {
             mTempPath = TempPath(mFolder, mTarget);
             error = LinkTemporary(mTempPath);
             mNamed = error == 0;
             if (error == EEXIST && attempt < 99)
                 error = 0;
         }
-        if (error == 0 && ::rename(mTempPath.c_str(), mTarget.c_str()) != 0)
+        if (error == 0 && !linked && ::rename(mTempPath.c_str(), mTarget.c_str()) != 0)
             error = errno;
         if (error == 0) {
             mNamed = false;
@@ -210,16 +244,36 @@ void AtomicFile::RemoveStale(const std::string& folder)
         if (fd < 0)
             continue;
         // A living writer holds its file locked; the name must still be
-        // the file that was found free.
+        // the file that was found free. Only a file of this user with no
+        // other name is taken: a temporary file never has another.
         struct stat held;
         struct stat named;
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink == 1 &&
+            held.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
             named.st_ino == held.st_ino)
             ::unlinkat(dirFd, entry->d_name, 0);
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+mode_t AtomicFile::NewFileMode()
+{
+    // The umask is read where the kernel shows it: setting it to read it
+    // would change it for every thread for that instant.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "Umask:") != 0)
+            continue;
+        char* end = nullptr;
+        const unsigned long mask = std::strtoul(line.c_str() + 6, &end, 8);
+        if (end != line.c_str() + 6 && mask <= 0777)
+            return 0666 & ~static_cast<mode_t>(mask);
+    }
+    // A kernel that does not show it: the strictest usual mask.
+    return 0600;
 }
 
 }  // namespace vbs

@@ -13,12 +13,14 @@ namespace vbs {
 // A file written beside `target` and committed over it (rename) or into a
 // free name (link). Where the file system allows it the temporary file has
 // no name until the commit (O_TMPFILE), so a process killed while writing
-// leaves nothing behind; otherwise, and for the instant between naming and
-// renaming, it has a name that IsTemporaryName recognises
-// ("." + target's name + ".tmp-" + 8 hex digits), and it is locked (flock)
-// while its writer lives. Every Create removes such names in its folder
-// whose writer is gone. Dropped on every way out but Commit. The methods
-// answer 0 or an errno value and never throw. No copies.
+// leaves nothing behind, and where no target exists the commit gives it the
+// target's name at once. Otherwise (a file system without unnamed files,
+// and the instant between naming and renaming over an existing target) it
+// has a name that IsTemporaryName recognises ("." + target's name + ".tmp-"
+// + 8 hex digits), and it is locked (flock) while its writer lives. Every
+// Create removes such names in its folder whose writer is gone. Dropped on
+// every way out but Commit. The methods answer 0 or an errno value and
+// never throw. No copies.
 class AtomicFile {
 public:
     AtomicFile();
@@ -29,7 +31,8 @@ public:
     // Opens the temporary file in the folder of `target` with permission
     // bits `mode` (the umask does not apply). A file already open is dropped.
     int Create(const std::string& target, mode_t mode);
-    // The open temporary file's descriptor; -1 before Create and after the end.
+    // The open temporary file's descriptor (read and write); -1 before
+    // Create and after the end.
     int Descriptor() const { return mFd; }
     // Writes all of `size` bytes at the current position.
     int Write(const void* data, std::size_t size);
@@ -47,8 +50,12 @@ public:
     // Whether `name` (without folder) is the name a temporary file of this
     // type may have.
     static bool IsTemporaryName(const std::string& name);
-    // Removes the temporary files in `folder` whose writers are gone.
+    // Removes the temporary files in `folder` whose writers are gone: of
+    // this user, with that one name, and locked by no one.
     static void RemoveStale(const std::string& folder);
+    // The permission bits of a new file: 0666 less the process's umask,
+    // read without changing it.
+    static mode_t NewFileMode();
 
 private:
     int LinkTemporary(const std::string& name);

@@ -81,7 +81,8 @@ int FileClaim::LockReplacement(int newFd) const
     const int fd = ::fcntl(newFd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    struct stat st;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
         errno = error;
@@ -90,15 +91,24 @@ int FileClaim::LockReplacement(int newFd) const
     return fd;
 }
 
-void FileClaim::Adopt(int lockedFd)
+int FileClaim::Adopt(int lockedFd)
 {
     struct stat st;
-    if (::fstat(lockedFd, &st) == 0) {
-        mDev = st.st_dev;
-        mIno = st.st_ino;
+    if (::fstat(lockedFd, &st) != 0) {
+        // Without the new file's identity the claim would name a file that
+        // no longer has the path: it lets both go.
+        const int error = errno;
+        if (lockedFd >= 0 && error != EBADF)
+            ::close(lockedFd);
+        Release();
+        return error;
     }
+    std::lock_guard<std::mutex> guard(gClaimsLock);
+    mDev = st.st_dev;
+    mIno = st.st_ino;
     ::close(mFd);
     mFd = lockedFd;
+    return 0;
 }
 
 }  // namespace vbs

@@ -34,11 +34,13 @@ public:
     // process, or null.
     static FileClaim* Find(dev_t dev, ino_t ino);
     // Locks `newFd` (a descriptor of its own) before the replacement; -1
-    // and errno when it cannot.
+    // and errno when it cannot lock it or learn its identity.
     int LockReplacement(int newFd) const;
-    // After the replacement: the claim holds `lockedFd` from
-    // LockReplacement and lets the replaced file go.
-    void Adopt(int lockedFd);
+    // After the replacement: the claim takes `lockedFd` from
+    // LockReplacement, with its device and inode, and lets the replaced file
+    // go; 0. When the identity of `lockedFd` cannot be read, the claim lets
+    // both files go (Held() is false) and answers the errno of fstat.
+    int Adopt(int lockedFd);
 
 private:
     int mFd = -1;

@@ -2,6 +2,10 @@
 #ifndef BASE_FILEDESCRIPTOR_H
 #define BASE_FILEDESCRIPTOR_H
 
+#include <cstddef>
+
+#include <sys/types.h>
+
 namespace vbs {
 
 // Owns one file descriptor (-1: none) and closes it when it goes, when it is
@@ -31,6 +35,11 @@ public:
 private:
     int mFd = -1;
 };
+
+// Reads from `fd` until `size` bytes are in `buffer` or the file ends, taking
+// up again a read that a signal cut short: the count of bytes read, or -1
+// with errno when a read fails.
+ssize_t ReadUpTo(int fd, void* buffer, std::size_t size);
 
 }  // namespace vbs
 

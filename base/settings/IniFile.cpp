@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/File.h"
+#include "base/FileDescriptor.h"
 #include "base/FileException.h"
 #include "base/FileString.h"
 
@@ -45,12 +46,47 @@ StringBase<char> ReplacedFile(const StringBase<char>& path)
     return path;
 }
 
-// The bits of a new file: 0666 less the umask.
-mode_t NewFileMode()
+// Whether a file could not be made beside the target because its folder
+// refuses new files (no right, a read-only mount), not for want of room.
+bool FolderRefusesNewFiles(int error)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Rewrites the existing regular file `target` (as `known` says it is) in
+// place: room for the text is taken first where the file system allows, so
+// that a full disk leaves it unchanged; then the text is written from the
+// start, the rest cut off and the file synced.
+void WriteInPlace(const StringBase<char>& path, const StringBase<char>& target, const struct stat& known,
+                  const StringBase<char>& text)
+{
+    const FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
+    if (!fd.IsOpen()) {
+        const int error = errno;
+        ThrowIniFileError(error == EACCES ? kFileAccessDenied : FileErrorCode(error, kFileCannotWrite), path, error);
+    }
+    struct stat st;
+    if (::fstat(fd.Get(), &st) != 0)
+        ThrowIniFileError(FileErrorCode(errno, kFileCannotWrite), path, errno);
+    if (!S_ISREG(st.st_mode) || st.st_dev != known.st_dev || st.st_ino != known.st_ino)
+        ThrowIniFileError(kFileCannotWrite, path, EINVAL);
+    const off_t size = static_cast<off_t>(text.size());
+    if (size > 0 && ::fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS && errno != EINVAL)
+        ThrowIniFileError(FileErrorCode(errno, kFileCannotWrite), path, errno);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t put = ::pwrite(fd.Get(), text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            const int error = put < 0 ? errno : EIO;
+            ThrowIniFileError(FileErrorCode(error, kFileCannotWrite), path, error);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (::ftruncate(fd.Get(), size) != 0 || ::fsync(fd.Get()) != 0)
+        ThrowIniFileError(FileErrorCode(errno, kFileCannotWrite), path, errno);
 }
 
 }  // namespace
@@ -124,7 +160,11 @@ void WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& te
     // A new file of our own beside the target, private until it has the
     // bits of the file it replaces.
     AtomicFile file;
-    int error = file.Create(target, exists ? (st.st_mode & 07777) : NewFileMode());
+    int error = file.Create(target, exists ? (st.st_mode & 07777) : AtomicFile::NewFileMode());
+    if (error != 0 && exists && FolderRefusesNewFiles(error)) {
+        WriteInPlace(path, target, st, text);
+        return;
+    }
     if (error != 0)
         ThrowIniFileError(kFileCannotCreate, path, error);
     if (exists && ::fchown(file.Descriptor(), st.st_uid, st.st_gid) != 0) {

@@ -39,7 +39,13 @@ IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, Strin
 // file's bits), which is synced to disk and then renamed over the file
 // (the target of a symbolic link when the path is one). An existing file's
 // permission bits (and, for a privileged process, its owner) are kept; a new
-// file gets those of the umask. On failure the file is unchanged, the
+// file gets those of the umask. Where the folder refuses the new file (no
+// right to create files there, a read-only mount) but the file itself may
+// be written, the file is rewritten in place instead: room for the text is
+// taken first where the file system can (a full disk then leaves the file
+// unchanged), the text written from the start, the rest cut off and the
+// file synced; a failure while writing may then leave it cut short.
+// Otherwise, on failure the file is unchanged, the
 // temporary file is removed and vbs::FileException is thrown for `path`:
 // 1013 when the existing file may not be written, 1004 when no temporary
 // file can be made, 1010 when it cannot be renamed or the path names

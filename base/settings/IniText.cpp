@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -15,9 +16,11 @@ const char* const kDefaultTopic = "General";
 
 namespace {
 
-unsigned char FoldCase(unsigned char c)
+// A byte of a topic name as names compare: ASCII letters in upper case.
+unsigned char FoldTopicByte(char c)
 {
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
 }
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
@@ -124,14 +127,24 @@ int CompareTopicNames(const StringBase<char>& a, const StringBase<char>& b)
 {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char ca = FoldCase(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = FoldCase(static_cast<unsigned char>(b[i]));
+        const unsigned char ca = FoldTopicByte(a[i]);
+        const unsigned char cb = FoldTopicByte(b[i]);
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
     if (a.size() == b.size())
         return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+bool StartsWithTopicName(const StringBase<char>& text, const StringBase<char>& prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = prefix.size(); i > 0; --i)
+        if (FoldTopicByte(text[i - 1]) != FoldTopicByte(prefix[i - 1]))
+            return false;
+    return true;
 }
 
 StringBase<char> NormalizeKey(const StringBase<char>& key)
@@ -177,12 +190,11 @@ bool IniTables::Remove(const StringBase<char>& name)
     if (it == topics.end())
         return false;
     topics.erase(it);
-    for (auto o = order.begin(); o != order.end();) {
-        if (CompareTopicNames(*o, name) == 0)
-            o = order.erase(o);
-        else
-            ++o;
-    }
+    // Equal lengths first, then the bytes from the end.
+    const auto same = [&name](const StringBase<char>& entry) {
+        return entry.size() == name.size() && StartsWithTopicName(entry, name);
+    };
+    order.erase(std::remove_if(order.begin(), order.end(), same), order.end());
     return true;
 }
 

@@ -31,6 +31,10 @@ extern const char* const kDefaultTopic;
 // are folded (bytes are taken as unsigned), so the order does not depend on
 // the process's locale and is a strict weak ordering.
 int CompareTopicNames(const StringBase<char>& a, const StringBase<char>& b);
+// Whether `text` begins with `prefix` as topic names compare. The bytes are
+// compared from the end of the prefix: names of one file mostly differ
+// there (a sub-topic separator, a report topic per document).
+bool StartsWithTopicName(const StringBase<char>& text, const StringBase<char>& prefix);
 
 struct TopicNameLess {
     bool operator()(const StringBase<char>& a, const StringBase<char>& b) const

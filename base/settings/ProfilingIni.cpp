@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <memory>
+#include <set>
 #include <utility>
 
 namespace vbs {
@@ -20,18 +21,11 @@ bool StartsWith(const StringBase<char>& text, const StringBase<char>& prefix)
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool StartsWithNoCase(const StringBase<char>& text, const StringBase<char>& prefix)
+// Appends `name` unless it is in `seen` (the names appended so far).
+void AppendUnique(TextList& names, std::set<StringBase<char>>& seen, const StringBase<char>& name)
 {
-    return text.size() >= prefix.size() &&
-           CompareTopicNames(StringBase<char>(text.substr(0, prefix.size())), prefix) == 0;
-}
-
-void AppendUnique(TextList& names, const StringBase<char>& name)
-{
-    for (const auto& n : names)
-        if (n == name)
-            return;
-    names.push_back(name);
+    if (seen.insert(name).second)
+        names.push_back(name);
 }
 
 // A line for the tables: key, stored value, and whether it is listed again
@@ -337,7 +331,7 @@ void ProfilingIni::SetTopicText(const StringBase<char>& text, char separator)
             place = kept;
             break;
         }
-        if (!StartsWithNoCase(entry, below))
+        if (!StartsWithTopicName(entry, below))
             ++kept;
     }
     DeleteTopic();
@@ -468,6 +462,7 @@ void ProfilingIni::GetRootTopics(TextList& names)
 void ProfilingIni::CollectSubTopics(TextList& names)
 {
     names.clear();
+    std::set<StringBase<char>> seen;
     StringBase<char> prefix;
     if (!mCurrentTopic.empty()) {
         prefix = mCurrentTopic;
@@ -475,13 +470,13 @@ void ProfilingIni::CollectSubTopics(TextList& names)
     }
     for (const auto& entry : mTables.order) {
         if (prefix.empty()) {
-            AppendUnique(names, StringBase<char>(entry.substr(0, entry.find(kSubTopicSeparator))));
+            AppendUnique(names, seen, StringBase<char>(entry.substr(0, entry.find(kSubTopicSeparator))));
             continue;
         }
         if (!StartsWith(entry, prefix))
             continue;
         const StringBase<char> rest(entry.substr(prefix.size()));
-        AppendUnique(names, StringBase<char>(rest.substr(0, rest.find(kSubTopicSeparator, 1))));
+        AppendUnique(names, seen, StringBase<char>(rest.substr(0, rest.find(kSubTopicSeparator, 1))));
     }
 }
 
@@ -493,10 +488,14 @@ void ProfilingIni::DeleteTopic()
         DeleteTopicNamed(mCurrentTopic);
     StringBase<char> prefix(mCurrentTopic);
     prefix.push_back(kSubTopicSeparator);
-    const std::vector<StringBase<char>> order(mTables.order);
-    for (const auto& entry : order)
-        if (StartsWithNoCase(entry, prefix))
-            DeleteTopicNamed(entry);
+    // Only the names below it are copied: a file of thousands of topics
+    // loses many of them one by one.
+    std::vector<StringBase<char>> below;
+    for (const auto& entry : mTables.order)
+        if (StartsWithTopicName(entry, prefix))
+            below.push_back(entry);
+    for (const auto& entry : below)
+        DeleteTopicNamed(entry);
     mCurrentTopic.clear();
     mChanged = true;
 }

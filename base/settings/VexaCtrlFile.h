@@ -13,6 +13,7 @@
 #ifndef BASE_SETTINGS_VEXACTRLFILE_H
 #define BASE_SETTINGS_VEXACTRLFILE_H
 
+#include "base/Exception.h"
 #include "base/FileString.h"
 #include "base/StringBase.h"
 #include "base/settings/CtrlFileType.h"
@@ -20,8 +21,6 @@
 #include "base/settings/Profiling.h"
 
 namespace vbs {
-
-class Exception;
 
 class VexaCtrlFile {
 public:

@@ -177,7 +177,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, Time32FromTime,
                                            Time32Case{946684800 + 0xFFFFFFFELL, 0xFFFFFFFEu},
                                            Time32Case{946684800 + 0xFFFFFFFDLL, 0xFFFFFFFDu},
                                            Time32Case{946684800 + 0xFFFFFFFFLL, 0xFFFFFFFEu},
-                                           Time32Case{0, 0xFFFFFFFEu}));
+                                           Time32Case{0, 0xFFFFFFFEu}),
+                         ([](const auto& info) {
+                             static const char* const kNames[] = {"LastSecondBefore2000", "Start2000",
+                                 "OneMinuteIn", "LastValue", "BelowLastValue", "PastRange", "Epoch"};
+                             return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                                                    : "Case" + std::to_string(info.index);
+                         }));
 
 TEST(Time32, BackToPlatformTime)
 {

@@ -42,7 +42,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, LocationChain,
                                            ChainCase{{{"A", false}, {"B", true}, {"C", true}}, "A, B, C"},
                                            ChainCase{{{"A", true}, {"B", false}, {"C", true}}, "B, C"},
                                            ChainCase{{{"A", false}, {"B", false}}, "B"},
-                                           ChainCase{{{"A", true}}, "A"}));
+                                           ChainCase{{{"A", true}}, "A"}),
+                         ([](const auto& info) {
+                             static const char* const kNames[] = {"NoScope", "ChainAfterOuter",
+                                 "ChainAfterMiddle", "InnermostUnchained", "OneChained"};
+                             return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                                                    : "Case" + std::to_string(info.index);
+                         }));
 
 TEST(ErrorLocationScopes, ClosingRestoresTheText)
 {

@@ -63,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{1126, "a", "b", "c", "", "ExceptionTest: fatal error VX1126 - \"c\" in registry for a cannot be changed (system error b)."},
         // The printed number is the low 32 bits as a signed number; the
         // severity uses the whole code.
-        MessageCase{0x100000000LL + 1001, "f", "", "", "", "ExceptionTest: warning VX1001 - file f not found."}));
+        MessageCase{0x100000000LL + 1001, "f", "", "", "", "ExceptionTest: warning VX1001 - file f not found."}),
+    [](const auto& info) {
+        const std::string code = std::to_string(info.param.code);
+        return "Code" + (code[0] == '-' ? "Minus" + code.substr(1) : code) + (*info.param.p1 ? "_WithText" : "");
+    });
 
 TEST_F(ExceptionMessage, NegativeCodeUsesTheUnsignedKey)
 {

@@ -43,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(Codes, FileExceptionTable, ::testing::Values(
     MessageCase{1001, "", "", "", "file <none> not found"},
     MessageCase{1002, "/a/b", "", "", "folder not found: /a/b"},
     MessageCase{1125, "/etc/x", "p1", "p2", "registry parameter setting for /etc/x cannot be accessed (system error p1)"},
-    MessageCase{1138, "/f", "p1", "p2", "/f cannot be installed: file p2 not found"}));
+    MessageCase{1138, "/f", "p1", "p2", "/f cannot be installed: file p2 not found"}),
+    [](const auto& info) {
+        return "Code" + std::to_string(info.param.code) + (*info.param.fileName ? "" : "_NoFile");
+    });
 
 TEST_F(FileExceptionMessage, LongNamesAreShortened)
 {

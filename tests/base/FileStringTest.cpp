@@ -81,7 +81,14 @@ INSTANTIATE_TEST_SUITE_P(Paths, MakeAbsoluteTable, ::testing::Values(
     PathCase{"/a/b/../c", "/a/c"},
     PathCase{"/a/b/c/../../d", "/a/d"},
     PathCase{"/a//b/../c", "/a//c"},
-    PathCase{"/a/../../x", "/../x"}));
+    PathCase{"/a/../../x", "/../x"}),
+    ([](const auto& info) {
+        static const char* const kNames[] = {"Empty", "Home", "HomeWithDot", "HomeWithoutSlash", "RelativeUp",
+            "Relative", "UpFromRoot", "RepeatedDots", "TrailingUp", "TrailingDot", "Up", "TwoUp",
+            "DoubleSlash", "UpPastRoot"};
+        return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                               : "Case" + std::to_string(info.index);
+    }));
 
 TEST_F(InFolders, TildeStaysWithoutHome)
 {
@@ -169,7 +176,13 @@ INSTANTIATE_TEST_SUITE_P(Components, AppendTable, ::testing::Values(
     AppendCase{"", "b", "b"},
     AppendCase{"/a", "", "/a"},
     AppendCase{"/", "b", "/b"},
-    AppendCase{"/a//", "/b", "/a//b"}));
+    AppendCase{"/a//", "/b", "/a//b"}),
+    ([](const auto& info) {
+        static const char* const kNames[] = {"BothSlashes", "NoSlash", "SlashBefore", "SlashAfter",
+            "EmptyPath", "EmptyComponent", "Root", "DoubleSlash"};
+        return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                               : "Case" + std::to_string(info.index);
+    }));
 
 // ---- Extensions and parts -----------------------------------------------
 
@@ -199,7 +212,13 @@ INSTANTIATE_TEST_SUITE_P(Paths, ExtensionTable, ::testing::Values(
     ExtensionCase{"/a/.profile", "/a/", "profile", "x", "/a/.x"},
     ExtensionCase{"file.", "file", "", "pdf", "file.pdf"},
     ExtensionCase{"/a.b/c", "/a.b/c", "", "d", "/a.b/c.d"},
-    ExtensionCase{"b.tar.gz", "b.tar", "gz", "zip", "b.tar.zip"}));
+    ExtensionCase{"b.tar.gz", "b.tar", "gz", "zip", "b.tar.zip"}),
+    ([](const auto& info) {
+        static const char* const kNames[] = {"Replaced", "DotGiven", "EmptyExtension", "DotInFolder",
+            "DotFile", "TrailingDot", "DotInShortFolder", "TwoExtensions"};
+        return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                               : "Case" + std::to_string(info.index);
+    }));
 
 struct PartCase {
     const char* path;
@@ -226,7 +245,13 @@ INSTANTIATE_TEST_SUITE_P(Paths, PartTable, ::testing::Values(
     PartCase{"/c.pdf", true, "c.pdf", ""},
     PartCase{"/a/b/", true, "", "/a/b"},
     PartCase{"", true, "", "{cur}"},
-    PartCase{"~/x.pdf", true, "x.pdf", "{home}"}));
+    PartCase{"~/x.pdf", true, "x.pdf", "{home}"}),
+    ([](const auto& info) {
+        static const char* const kNames[] = {"WithoutExtension", "WithExtension", "RelativeWithExtension",
+            "RelativeWithoutExtension", "Nested", "InRoot", "TrailingSlash", "Empty", "Home"};
+        return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                               : "Case" + std::to_string(info.index);
+    }));
 
 // ---- Home folder --------------------------------------------------------
 
@@ -276,7 +301,13 @@ INSTANTIATE_TEST_SUITE_P(Paths, DisplayTable, ::testing::Values(
     DisplayCase{"/a/b/c", 6, "/a/b/c"},
     DisplayCase{"/aaaaa/b/c", 9, "/.../b/c"},
     DisplayCase{"/averylongname", 5, "/averylongname"},
-    DisplayCase{"x.txt", 0, "{cur}/x.txt"}));
+    DisplayCase{"x.txt", 0, "{cur}/x.txt"}),
+    ([](const auto& info) {
+        static const char* const kNames[] = {"Empty", "Shortened", "NoLimit", "FitsExactly", "OneShort",
+            "ShortPath", "ShortPathFits", "LongFolder", "OneLongName", "Relative"};
+        return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                               : "Case" + std::to_string(info.index);
+    }));
 
 TEST(FileStringDisplay, DefaultLimitIs512)
 {

@@ -325,7 +325,13 @@ INSTANTIATE_TEST_SUITE_P(Errno, ErrorCodeTable, ::testing::Values(
     ErrorCodeCase{EPERM, 1010, 1013}, ErrorCodeCase{ENOMEM, 1009, 1014},
     ErrorCodeCase{EEXIST, 1003, 1029}, ErrorCodeCase{EACCES, 1003, 1003},
     ErrorCodeCase{EACCES, 1010, 1010}, ErrorCodeCase{EISDIR, 1009, 1009},
-    ErrorCodeCase{0, 1003, 1003}));
+    ErrorCodeCase{0, 1003, 1003}),
+    ([](const auto& info) {
+        static const char* const kNames[] = {"ENOENT", "ENOTDIR", "ENFILE", "EMFILE", "EPERM", "ENOMEM",
+            "EEXIST", "EACCES_Reading", "EACCES_Writing", "EISDIR", "NoError"};
+        return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                               : "Case" + std::to_string(info.index);
+    }));
 
 // ---- Creating -----------------------------------------------------------
 

@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{55312, "JanFebMarAprMayJunJulAugSepOctNovDec"}, TextCase{55321, "%2/%3/%1"},
                       TextCase{55330, "What's This?"},
                       TextCase{55361, "file \"%1\", topic [%2], value \"%3\""},
-                      TextCase{57089, "Module ignored. Embedded English language is used."}));
+                      TextCase{57089, "Module ignored. Embedded English language is used."}),
+    [](const auto& info) {
+        return "Code" + std::to_string(info.param.code);
+    });
 
 TEST(MessageCatalogue, FreeTextCodesHaveNoText)
 {
@@ -127,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LocaleLanguage,
                                            LocaleCase{"ru_RU", 25, "Ru"}, LocaleCase{"en_GB", 9, "Us"},
                                            LocaleCase{"fr_FR", 12, "Fr"}, LocaleCase{"es_ES", 10, "Es"},
                                            LocaleCase{"ja_JP", 17, "Jp"}, LocaleCase{"", 9, "Us"},
-                                           LocaleCase{"Cx", 9, "Us"}));
+                                           LocaleCase{"Cx", 9, "Us"}),
+                         [](const auto& info) {
+                             return *info.param.identifier ? std::string(info.param.identifier) : std::string("Empty");
+                         });
 
 struct EnvironmentCase {
     const char* all;
@@ -157,7 +163,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, LocaleEnvironment,
                                            EnvironmentCase{"", "", "es_ES.ISO-8859-1", "es_ES"},
                                            EnvironmentCase{nullptr, nullptr, "de_AT@euro", "de_AT"},
                                            EnvironmentCase{nullptr, nullptr, "C.UTF-8", "C"},
-                                           EnvironmentCase{nullptr, nullptr, nullptr, ""}));
+                                           EnvironmentCase{nullptr, nullptr, nullptr, ""}),
+                         ([](const auto& info) {
+                             static const char* const kNames[] = {"AllFirst", "MessagesNext",
+                                 "LangWithCharset", "LangWithModifier", "PlainC", "Nothing"};
+                             return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                                                    : "Case" + std::to_string(info.index);
+                         }));
 
 TEST(LanguageSuffix, FullIdentifierFirstThenPrimaryLanguage)
 {

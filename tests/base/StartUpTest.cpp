@@ -87,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LineCase{1147, "", "task x", "PlimoPdf, task x: fatal error VX1147 - item not found."},
                       LineCase{2020, "abc", "", "PlimoPdf: error VX2020 - decimal number expected: abc."},
                       LineCase{1000, "Invalid profiling mode!", "", "PlimoPdf: fatal error - Invalid profiling mode!."},
-                      LineCase{5000, "p", "", "PlimoPdf: warning VX5000 - Undocumented/internal (5000, p)."}));
+                      LineCase{5000, "p", "", "PlimoPdf: warning VX5000 - Undocumented/internal (5000, p)."}),
+    [](const auto& info) {
+        return "Code" + std::to_string(info.param.code);
+    });
 
 TEST(StartUp, ShutDownExitsAutoInitsThenDeletesSingletons)
 {

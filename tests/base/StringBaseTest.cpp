@@ -45,7 +45,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimTest,
                                            TrimCase{"  x ", "", "  x ", "  x "},
                                            TrimCase{"", " ", "", ""},
                                            TrimCase{"x", " ", "x", "x"},
-                                           TrimCase{"abcba", "ab", "cba", "abc"}));
+                                           TrimCase{"abcba", "ab", "cba", "abc"}),
+                         ([](const auto& info) {
+                             static const char* const kNames[] = {"Blanks", "OnlyBlanks", "EmptySet",
+                                 "EmptyText", "NothingToTrim", "Letters"};
+                             return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                                                    : "Case" + std::to_string(info.index);
+                         }));
 
 struct FormatCase {
     const char* format;
@@ -83,7 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // Placeholders beyond the arguments get the empty text.
                       FormatCase{"[%4][%9]", {"a"}, "[][]"},
                       FormatCase{"%1|%2", {nullptr, "b"}, "|b"},
-                      FormatCase{"\xC3\xA9%\xC3\xA9", {}, "\xC3\xA9%\xC3\xA9"}));
+                      FormatCase{"\xC3\xA9%\xC3\xA9", {}, "\xC3\xA9%\xC3\xA9"}),
+    ([](const auto& info) {
+        static const char* const kNames[] = {"One", "Swapped", "Percent", "TwoDigits", "NoDigit",
+            "DoublePercent", "Skipped", "TrailingPercent", "Third", "FourPercents", "Repeated",
+            "NotSearchedAgain", "BeyondArguments", "NullArgument", "Utf8"};
+        return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                               : "Case" + std::to_string(info.index);
+    }));
 
 TEST(StringBaseFormat, VariadicFormReadsOnlyItsArguments)
 {
@@ -119,7 +132,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplaceAllTest,
                                            ReplaceCase{"/././", "/./", "/", "/./", 1},
                                            ReplaceCase{"abc", "", "x", "abc", 0},
                                            ReplaceCase{"a.b.c", ".", "..", "a..b..c", 2},
-                                           ReplaceCase{"xyz", "q", "r", "xyz", 0}));
+                                           ReplaceCase{"xyz", "q", "r", "xyz", 0}),
+                         ([](const auto& info) {
+                             static const char* const kNames[] = {"Overlapping", "OverlappingSlashes",
+                                 "EmptyFind", "Growing", "NotFound"};
+                             return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                                                    : "Case" + std::to_string(info.index);
+                         }));
 
 TEST(StringBaseNumbers, AppendPlainDecimal)
 {
@@ -187,7 +206,13 @@ INSTANTIATE_TEST_SUITE_P(
                       WideCase{L"\U0001F600x", "\xF0\x9F\x98\x80x"},
                       WideCase{std::wstring{L'a', wchar_t(0xD800), L'b'}, "a?b"},
                       WideCase{std::wstring{wchar_t(0x110000)}, "?"},
-                      WideCase{std::wstring{L'a', L'\0', L'b'}, std::string("a\0b", 3)}));
+                      WideCase{std::wstring{L'a', L'\0', L'b'}, std::string("a\0b", 3)}),
+    ([](const auto& info) {
+        static const char* const kNames[] = {"Empty", "Ascii", "Latin", "Cjk", "Astral", "LoneSurrogate",
+            "OutOfRange", "EmbeddedNul"};
+        return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                               : "Case" + std::to_string(info.index);
+    }));
 
 TEST(StringBaseAssignWide, NullBufferClears)
 {
@@ -236,6 +261,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompareNoCaseTest,
                                            NoCaseCase{"", "", 0},
                                            NoCaseCase{"", "a", -1},
                                            NoCaseCase{"\xC3\xA4x", "\xC3\xA4X", 0},
-                                           NoCaseCase{"\xFF", "a", 1}));
+                                           NoCaseCase{"\xFF", "a", 1}),
+                         ([](const auto& info) {
+                             static const char* const kNames[] = {"Equal", "Less", "Prefix", "Greater",
+                                 "BothEmpty", "EmptyFirst", "Utf8", "HighByte"};
+                             return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                                                    : "Case" + std::to_string(info.index);
+                         }));
 
 }  // namespace

@@ -41,7 +41,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, TokenizerTest,
                                            TokenCase{"a,b", "", {"a,b"}},
                                            TokenCase{"", ",", {}},
                                            TokenCase{",", ",", {""}},
-                                           TokenCase{"one", ",", {"one"}}));
+                                           TokenCase{"one", ",", {"one"}}),
+                         ([](const auto& info) {
+                             static const char* const kNames[] = {"EmptyTokens", "Whitespace", "NoDelimiters",
+                                 "EmptyText", "OnlyDelimiter", "OneToken"};
+                             return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                                                    : "Case" + std::to_string(info.index);
+                         }));
 
 TEST(TokenizerOtherSet, SecondFormUsesItsArgument)
 {

@@ -39,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(Vectors, Base64Rfc,
                                            Vector{"foob", "Zm9vYg=="},
                                            Vector{"fooba", "Zm9vYmE="},
                                            Vector{"foobar", "Zm9vYmFy"}, Vector{"ab", "YWI="},
-                                           Vector{"abc", "YWJj"}));
+                                           Vector{"abc", "YWJj"}),
+                         [](const auto& info) {
+                             return *info.param.plain ? std::string(info.param.plain) : std::string("Empty");
+                         });
 
 TEST(Base64, EncodeHonoursBufferSize)
 {

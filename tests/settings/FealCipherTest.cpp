@@ -46,7 +46,10 @@ TEST_P(FealKnownAnswer, EnciphersZeroBlockAndBack)
 INSTANTIATE_TEST_SUITE_P(Published, FealKnownAnswer,
                          ::testing::Values(KnownAnswer{8, "CEEF2C86F2490752"},
                                            KnownAnswer{16, "3ADE0D2AD84D0B6F"},
-                                           KnownAnswer{32, "69B0FAE6DDED6B0B"}));
+                                           KnownAnswer{32, "69B0FAE6DDED6B0B"}),
+                         [](const auto& info) {
+                             return "Rounds" + std::to_string(info.param.rounds);
+                         });
 
 TEST(FealCipher, DefaultsToThirtyTwoRounds)
 {
@@ -112,7 +115,10 @@ TEST_P(FealChaining, MatchesReferenceAndRoundTrips)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, FealChaining,
-                         ::testing::Values(8u, 9u, 13u, 15u, 16u, 21u, 24u, 31u));
+                         ::testing::Values(8u, 9u, 13u, 15u, 16u, 21u, 24u, 31u),
+                         [](const auto& info) {
+                             return "Length" + std::to_string(info.param);
+                         });
 
 TEST(FealCipher, ChainingEdgeLengths)
 {

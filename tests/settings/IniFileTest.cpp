@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include <grp.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -20,20 +20,6 @@ using testsupport::TempDir;
 using vbs::StringBase;
 
 namespace {
-
-std::vector<std::string> FolderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
 
 std::int64_t ReadCode(const std::string& path, std::uint64_t limit)
 {
@@ -120,7 +106,7 @@ TEST(IniFileWrite, ReplacesTheFileAtomically)
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino) << "a new file was renamed over the old one";
     EXPECT_EQ(after.st_mode & 07777, 0640u) << "permission bits are kept";
-    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"s.ini"}) << "no temporary file is left";
+    EXPECT_EQ(testsupport::FolderNames(dir.Path()), std::vector<std::string>{"s.ini"}) << "no temporary file is left";
 }
 
 TEST(IniFileWrite, WritesThroughASymbolicLink)
@@ -152,7 +138,7 @@ TEST(IniFileWrite, FailureLeavesNothingBehind)
     }
     EXPECT_EQ(code, 1004);
     EXPECT_EQ(testsupport::ReadFile(blocker), "x");
-    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"file"});
+    EXPECT_EQ(testsupport::FolderNames(dir.Path()), std::vector<std::string>{"file"});
 }
 
 TEST(IniFileWrite, LinkPlantedUnderTheTemporaryNameIsNotFollowed)
@@ -202,8 +188,7 @@ TEST(IniFileWrite, OnlyARegularFileIsReplaced)
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe stays a pipe";
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
-    std::vector<std::string> left = FolderEntries(dir.Path());
-    std::sort(left.begin(), left.end());
+    const std::vector<std::string> left = testsupport::FolderNames(dir.Path());
     EXPECT_EQ(left, (std::vector<std::string>{"folder.ini", "link.ini", "pipe.ini"}))
         << "no temporary file is left";
 }
@@ -239,7 +224,83 @@ TEST(IniFileWrite, ReadOnlyFileIsNotReplaced)
     }
     EXPECT_EQ(code, 1013);
     EXPECT_EQ(testsupport::ReadFile(path), "old");
-    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"ro.ini"});
+    EXPECT_EQ(testsupport::FolderNames(dir.Path()), std::vector<std::string>{"ro.ini"});
+}
+
+// Runs `write` in a child process that may write `file` but not create
+// files in its folder (as root: as an unprivileged user who owns only the
+// file; otherwise in a folder without write permission). The child's exit
+// status: 0 when `write` returned, 1 when it threw, 2 when the setting up
+// failed.
+template <typename Write>
+int WriteWhereFilesCannotBeMade(const std::string& folder, const std::string& file, Write write)
+{
+    const bool root = geteuid() == 0;
+    if (root) {
+        chmod(folder.c_str(), 0755);
+        if (chown(file.c_str(), 65534, 65534) != 0)
+            return 2;
+    } else {
+        chmod(folder.c_str(), 0555);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        try {
+            write();
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod(folder.c_str(), 0700);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
+TEST(IniFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace)
+{
+    TempDir dir;
+    const std::string path = dir.File("s.ini");
+    testsupport::WriteFile(path, "[A]\nold=a longer text than the new one\n\n");
+    chmod(path.c_str(), 0640);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+    const int status = WriteWhereFilesCannotBeMade(dir.Path(), path, [&] {
+        vbs::WriteIniFileAtomic(StringBase<char>(path), StringBase<char>("[A]\nk=v\n\n"));
+    });
+    ASSERT_EQ(status, 0);
+
+    EXPECT_EQ(testsupport::ReadFile(path), "[A]\nk=v\n\n");
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written where it is";
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(testsupport::FolderNames(dir.Path()), std::vector<std::string>{"s.ini"});
+
+    // A longer text grows it.
+    const std::string longer = "[A]\n" + std::string(70000, 'x') + "=1\n\n";
+    ASSERT_EQ(WriteWhereFilesCannotBeMade(dir.Path(), path, [&] {
+                  vbs::WriteIniFileAtomic(StringBase<char>(path), StringBase<char>(longer));
+              }),
+              0);
+    EXPECT_EQ(testsupport::ReadFile(path), longer);
+}
+
+TEST(IniFileWrite, MissingFileInAFolderThatRefusesNewFilesIsNotMade)
+{
+    TempDir dir;
+    const std::string other = dir.File("other");
+    testsupport::WriteFile(other, "x");
+    const std::string path = dir.File("s.ini");
+    EXPECT_EQ(WriteWhereFilesCannotBeMade(dir.Path(), other, [&] {
+                  vbs::WriteIniFileAtomic(StringBase<char>(path), StringBase<char>("new"));
+              }),
+              1);
+    EXPECT_FALSE(testsupport::FileExists(path));
 }
 
 TEST(IniFilePaths, AbsoluteForms)

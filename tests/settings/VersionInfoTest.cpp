@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StageCase{11, 15, 0, 501, "11.15a", "11.15a"},
                       StageCase{11, 15, 3, 526, "11.15z", "11.15z (Build3)"},
                       StageCase{11, 15, 0, 527, "11.15", "11.15"},
-                      StageCase{3, 123, 0, -1, "3.123", "3.123"}));
+                      StageCase{3, 123, 0, -1, "3.123", "3.123"}),
+    [](const auto& info) {
+        return info.param.code < 0 ? std::string("NoStage") : "Stage" + std::to_string(info.param.code);
+    });
 
 TEST(VersionInfo, NoDate)
 {
@@ -80,7 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
                       YearCase{2015, 70, "Copyright (c) 1970-2015 VEXAMONT"},
                       YearCase{2015, 2006, "Copyright (c) 2006-2015 VEXAMONT"},
                       YearCase{15, 2015, "Copyright (c) 2015 VEXAMONT"},
-                      YearCase{99, 99, "Copyright (c) 1999-2099 VEXAMONT"}));
+                      YearCase{99, 99, "Copyright (c) 1999-2099 VEXAMONT"}),
+    ([](const auto& info) {
+        static const char* const kNames[] = {"ShortFirstYear2069", "ShortFirstYear1970", "LongFirstYear",
+            "SameYear", "ShortYears"};
+        return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                               : "Case" + std::to_string(info.index);
+    }));
 
 TEST(VersionInfo, MonthsAndDays)
 {

@@ -286,7 +286,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ContextCase{1144, "State", 1147, "p1", kWithoutKey},
                       ContextCase{1001, "State", 1001, "p1", "before"},
                       ContextCase{1002, "State", 1002, "p1", "before"},
-                      ContextCase{1013, "State", 1013, "p1", "before"}));
+                      ContextCase{1013, "State", 1013, "p1", "before"}),
+    [](const auto& info) {
+        return "Code" + std::to_string(info.param.code) + (info.param.key ? "" : "_NoKey");
+    });
 
 TEST_F(VexaCtrlFileTest, WithErrorContextGivesTheResultOrAddsTheContext)
 {
