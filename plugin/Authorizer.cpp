@@ -173,9 +173,14 @@ void Authorizer::DocumentClosed(PDDoc doc)
     mSourceOpened.erase(doc);
 }
 
-bool Authorizer::IsOpenedWithSourcePassword(PDDoc doc) const
+bool Authorizer::HasSourcePassword(PDDoc doc) const
 {
     return mSourceOpened.count(doc) != 0;
+}
+
+void Authorizer::DocumentProtected(PDDoc doc)
+{
+    mSourceOpened.insert(doc);
 }
 
 void Authorizer::Forget(PDDoc doc)

@@ -84,8 +84,12 @@ public:
     // offered.
     bool GetNoFallback() const { return mNoFallback; }
     // True for an open document that the host opened with its user password
-    // from the password source (until its did-close notification).
-    bool IsOpenedWithSourcePassword(PDDoc doc) const;
+    // from the password source, or that the plug-in protected since it
+    // opened (until its did-close notification).
+    bool HasSourcePassword(PDDoc doc) const;
+    // The plug-in gave the open document its protection: its passwords come
+    // from the password source from now on.
+    void DocumentProtected(PDDoc doc);
 
 private:
     // Removes what this object keeps of a document that went away unseen.
@@ -93,7 +97,7 @@ private:
 
     DocumentMap mDocumentMap;
     bool mNoFallback;
-    std::set<PDDoc> mSourceOpened;  // documents opened with a password from the source
+    std::set<PDDoc> mSourceOpened;  // documents whose passwords come from the source
 };
 
 #endif  // PLUGIN_AUTHORIZER_H

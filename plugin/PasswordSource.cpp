@@ -7,7 +7,11 @@
 #include "plugin/Document.h"
 #include "plugin/PlimoSettings.h"
 #include "plugin/PlugInImpl.h"
+#include "plugin/SameFile.h"
 #include "sdk/PIHeaders.h"
+
+#include <QCoreApplication>
+#include <QByteArray>
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -74,6 +79,27 @@ Text Quoted(const Text& path)
     return text;
 }
 
+// The reason `english` (marked for the catalogue in the context
+// "PasswordSource") in the language of the user interface, as UTF-8, with
+// %1 to %4 replaced by `args` in one pass: the arguments (paths, system
+// texts) go in byte for byte, and a "%" inside them is never filled.
+Text Reason(const char* english, std::initializer_list<Text> args = {})
+{
+    const QByteArray text = QCoreApplication::translate("PasswordSource", english).toUtf8();
+    Text out;
+    for (int i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const int n = i + 1 < text.size() ? text[i + 1] - '0' : 0;
+        if (c == '%' && n >= 1 && static_cast<std::size_t>(n) <= args.size()) {
+            out += args.begin()[n - 1];
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 Text SystemErrorText(int error)
 {
     return Text(std::strerror(error));
@@ -107,14 +133,18 @@ bool MakeFolders(const std::string& folder, Text& reason)
         if (part.empty() || part == "/")
             continue;
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            reason = Text("The folder ") + Quoted(part) + " for the key file cannot be created: " +
-                     SystemErrorText(errno) + ".";
+            reason = Reason(
+                QT_TRANSLATE_NOOP("PasswordSource",
+                                  "The folder \"%1\" for the key file cannot be created: %2."),
+                {Text(part), SystemErrorText(errno)});
             return false;
         }
     }
     struct stat info;
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        reason = Text("The folder ") + Quoted(folder) + " for the key file is not a folder.";
+        reason = Reason(QT_TRANSLATE_NOOP("PasswordSource",
+                                          "The folder \"%1\" for the key file is not a folder."),
+                        {Text(folder)});
         return false;
     }
     return true;
@@ -158,16 +188,18 @@ bool CreateKeyFile(const Text& path, Text& reason)
     vbs::AtomicFile file;
     int error = file.Create(path, 0600);
     if (error != 0) {
-        reason = Text("The key file ") + Quoted(path) + " cannot be created: " +
-                 SystemErrorText(error) + ".";
+        reason = Reason(
+            QT_TRANSLATE_NOOP("PasswordSource", "The key file \"%1\" cannot be created: %2."),
+            {path, SystemErrorText(error)});
         return false;
     }
 
     WipedArray<kKeyLength> key;
     WipedArray<kKeyTextLength + 1> text;
     if (!RandomBytes(key.bytes, kKeyLength)) {
-        reason = Text("No random bytes for a new key file ") + Quoted(path) + ": " +
-                 SystemErrorText(errno) + ".";
+        reason = Reason(
+            QT_TRANSLATE_NOOP("PasswordSource", "No random bytes for a new key file \"%1\": %2."),
+            {path, SystemErrorText(errno)});
         return false;
     }
     static const char kDigits[] = "0123456789abcdef";
@@ -180,8 +212,9 @@ bool CreateKeyFile(const Text& path, Text& reason)
     if (error == 0)
         error = file.Commit(false, true);
     if (error != 0 && error != EEXIST) {
-        reason = Text("The key file ") + Quoted(path) + " cannot be written: " +
-                 SystemErrorText(error) + ".";
+        reason = Reason(
+            QT_TRANSLATE_NOOP("PasswordSource", "The key file \"%1\" cannot be written: %2."),
+            {path, SystemErrorText(error)});
         return false;
     }
     return true;
@@ -201,7 +234,7 @@ Text KeyNames(vbs::Profiling& settings)
             text += ", ";
         text += Quoted(name);
     }
-    return text.empty() ? Text("nothing") : text;
+    return text.empty() ? Reason(QT_TRANSLATE_NOOP("PasswordSource", "nothing")) : text;
 }
 
 // The document's permanent identifier (the first element of its file
@@ -210,7 +243,8 @@ bool GetPermanentIdentifier(PDDoc doc, std::vector<unsigned char>& id, Text& rea
 {
     id.clear();
     if (!doc) {
-        reason = "The passwords cannot be made: no document is open.";
+        reason = Reason(QT_TRANSLATE_NOOP("PasswordSource",
+                                          "The passwords cannot be made: no document is open."));
         return false;
     }
     const ASInt32 length = PDDocGetID(doc, 0, nullptr, 0);
@@ -220,7 +254,9 @@ bool GetPermanentIdentifier(PDDoc doc, std::vector<unsigned char>& id, Text& rea
         id.resize(got > 0 && got <= length ? static_cast<std::size_t>(got) : 0);
     }
     if (id.empty()) {
-        reason = "The passwords cannot be made: the document has no permanent identifier.";
+        reason = Reason(QT_TRANSLATE_NOOP(
+            "PasswordSource",
+            "The passwords cannot be made: the document has no permanent identifier."));
         return false;
     }
     return true;
@@ -247,18 +283,40 @@ bool PasswordSource::GetKeyFilePath(vbs::StringBase<char>& path, bool& isDefault
         // spelt in other letters, an empty value): taking the default key
         // would protect documents with a key that nobody meant.
         if (settings->TopicExists()) {
-            reason = Text("The topic [") + kSettingsTopic + "] of the product settings " +
-                     Quoted(settings->GetFile()) + " names no key file in \"" + kSettingsKey +
-                     "\"; it holds " + KeyNames(*settings) + ".";
+            reason =
+                Reason(QT_TRANSLATE_NOOP("PasswordSource",
+                                         "The topic [%1] of the product settings \"%2\" names no "
+                                         "key file in \"%3\"; it holds %4."),
+                       {Text(kSettingsTopic), settings->GetFile(), Text(kSettingsKey),
+                        KeyNames(*settings)});
             return false;
         }
         path = PlimoSettings::GetConfigFolder() + kDefaultFolder + "/" + kDefaultFileName;
         isDefault = true;
         return true;
     } catch (const std::exception& e) {
-        reason = Text("The place of the key file cannot be found: ") + e.what();
+        reason = Reason(
+            QT_TRANSLATE_NOOP("PasswordSource", "The place of the key file cannot be found: %1"),
+            {Text(e.what())});
         return false;
     }
+}
+
+bool PasswordSource::IsKeyFile(const vbs::StringBase<char>& path, vbs::StringBase<char>& keyFile)
+{
+    Text reason;
+    bool isDefault = false;
+    return GetKeyFilePath(keyFile, isDefault, reason) && SameFile(path, keyFile);
+}
+
+vbs::StringBase<char> PasswordSource::KeyFileTargetReason(const vbs::StringBase<char>& target,
+                                                      const vbs::StringBase<char>& keyFile)
+{
+    return Reason(QT_TRANSLATE_NOOP("PasswordSource",
+                                    "The document was not saved to \"%1\": that file is the password "
+                                    "source's key file \"%2\", and the documents protected with its "
+                                    "key open only while it is there. Choose another file."),
+                  {target, keyFile});
 }
 
 bool PasswordSource::LoadKey(const vbs::StringBase<char>& path, bool create, SecureByteBuffer& key,
@@ -275,49 +333,49 @@ bool PasswordSource::LoadKey(const vbs::StringBase<char>& path, bool create, Sec
     if (!fd.IsOpen()) {
         const int error = errno;
         if (error == ENOENT)
-            reason = Text("The key file ") + Quoted(path) + " does not exist.";
+            reason = Reason(
+                QT_TRANSLATE_NOOP("PasswordSource", "The key file \"%1\" does not exist."), {path});
         else
-            reason = Text("The key file ") + Quoted(path) + " cannot be opened: " +
-                     SystemErrorText(error) + ".";
+            reason = Reason(
+                QT_TRANSLATE_NOOP("PasswordSource", "The key file \"%1\" cannot be opened: %2."),
+                {path, SystemErrorText(error)});
         return false;
     }
 
     struct stat info;
     if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        reason = Text("The key file ") + Quoted(path) + " is not a regular file.";
+        reason = Reason(
+            QT_TRANSLATE_NOOP("PasswordSource", "The key file \"%1\" is not a regular file."),
+            {path});
         return false;
     }
     if (info.st_mode & (S_IRGRP | S_IROTH)) {
-        reason = Text("The key file ") + Quoted(path) +
-                 " can be read by other users; it must be readable by its owner only (mode 0600).";
+        reason =
+            Reason(QT_TRANSLATE_NOOP("PasswordSource",
+                                     "The key file \"%1\" can be read by other users; it must be "
+                                     "readable by its owner only (mode 0600)."),
+                   {path});
         return false;
     }
     if (info.st_mode & (S_IWGRP | S_IWOTH)) {
-        reason = Text("The key file ") + Quoted(path) +
-                 " can be written by other users; it must be writable by its owner only (mode 0600).";
+        reason =
+            Reason(QT_TRANSLATE_NOOP("PasswordSource",
+                                     "The key file \"%1\" can be written by other users; it must "
+                                     "be writable by its owner only (mode 0600)."),
+                   {path});
         return false;
     }
 
     WipedArray<kKeyFileMaxLength + 1> text;
-    std::size_t length = 0;
-    bool readFailed = false;
-    while (length < sizeof(text.bytes)) {
-        const ssize_t got = ::read(fd.Get(), text.bytes + length, sizeof(text.bytes) - length);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            readFailed = true;
-            break;
-        }
-        if (got == 0)
-            break;
-        length += static_cast<std::size_t>(got);
-    }
+    const ssize_t got = vbs::ReadUpTo(fd.Get(), text.bytes, sizeof(text.bytes));
     const int error = errno;
+    const bool readFailed = got < 0;
+    const std::size_t length = readFailed ? 0 : static_cast<std::size_t>(got);
     fd.Close();
     if (readFailed) {
-        reason = Text("The key file ") + Quoted(path) + " cannot be read: " +
-                 SystemErrorText(error) + ".";
+        reason =
+            Reason(QT_TRANSLATE_NOOP("PasswordSource", "The key file \"%1\" cannot be read: %2."),
+                   {path, SystemErrorText(error)});
         return false;
     }
 
@@ -335,8 +393,11 @@ bool PasswordSource::LoadKey(const vbs::StringBase<char>& path, bool create, Sec
             bytes.bytes[i] = static_cast<unsigned char>(high * 16 + low);
     }
     if (!valid) {
-        reason = Text("The key file ") + Quoted(path) +
-                 " does not hold a key of 64 hexadecimal digits.";
+        reason =
+            Reason(QT_TRANSLATE_NOOP("PasswordSource",
+                                     "The key file \"%1\" does not hold a key of 64 hexadecimal "
+                                     "digits."),
+                   {path});
         return false;
     }
 
@@ -423,9 +484,12 @@ bool PasswordSource::GetPassword(const Document& document, Kind kind, KeyUse use
             std::memcpy(password.GetData(), derived.GetData(), kPasswordBufferLength);
         } else if (ok) {
             ok = false;
-            why = "The password buffer is too small.";
+            why = Reason(QT_TRANSLATE_NOOP("PasswordSource", "The password buffer is too small."));
         } else {
-            why = "The password cannot be derived from the key file " + Quoted(path) + ".";
+            why = Reason(
+                QT_TRANSLATE_NOOP("PasswordSource",
+                                  "The password cannot be derived from the key file \"%1\"."),
+                {path});
         }
         Wipe(derived);
     }

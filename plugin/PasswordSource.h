@@ -68,6 +68,18 @@ public:
     static bool GetKeyFilePath(vbs::StringBase<char>& path, bool& isDefault,
                                vbs::StringBase<char>& reason);
 
+    // True when writing to `path` would write the key file: the same file
+    // when both exist, else the same place (SameFile), so that a key that is
+    // yet to be made is found whatever the spelling of its path. `keyFile`
+    // gets the key file's path when it is known. False when the key file's
+    // path cannot be found (nothing then reads or makes a key either).
+    static bool IsKeyFile(const vbs::StringBase<char>& path, vbs::StringBase<char>& keyFile);
+
+    // Why a save to `target`, which is the key file `keyFile`, is refused,
+    // in the language of the user interface.
+    static vbs::StringBase<char> KeyFileTargetReason(const vbs::StringBase<char>& target,
+                                                     const vbs::StringBase<char>& keyFile);
+
     // Reads the key of the key file at `path` into `key` (resized to 32 bytes).
     // With `create` and no file at `path`, first creates one with a new random
     // key (the folder with mode 0700 when missing, the file all at once with

@@ -6,6 +6,7 @@
 #include "plugin/PlugInImpl.h"
 #include "plugin/PwdRecreator.h"
 #include "plugin/Resource.h"
+#include "plugin/SameFile.h"
 #include "plugin/SaveEncryptedCommand.h"
 #include "plugin/ThisModule.h"
 #include "sdk/PIHeaders.h"
@@ -69,7 +70,8 @@ PlugIn::PlugIn()
       mIdleCallback(nullptr),
       mSaveCallback(nullptr),
       mSaveAsCallback(nullptr),
-      mSaveAsWithParamsCallback(nullptr)
+      mSaveAsWithParamsCallback(nullptr),
+      mRefusedLinkNoFallback(false)
 {
 }
 
@@ -169,7 +171,11 @@ ASAtom PlugIn::ExtensionName()
 AVDoc PlugIn::DocOpenWithParam(ASPathName path, ASFileSys fileSys, ASText tempTitle,
                                AVDocOpenParams params)
 {
-    if (AcrobatHelper::IsPdfDocument(path, fileSys)) {
+    bool noFallback = false;
+    if (TakeRefusedLink(path, fileSys, noFallback)) {
+        if (noFallback)
+            return nullptr;
+    } else if (AcrobatHelper::IsPdfDocument(path, fileSys)) {
         OpenFileData data{path, fileSys};
         if (AVDoc view = mpImpl->OpenEncrypted(data))
             return view;
@@ -179,6 +185,28 @@ AVDoc PlugIn::DocOpenWithParam(ASPathName path, ASFileSys fileSys, ASText tempTi
     }
     return CALL_REPLACED_PROC(gAcroViewHFT, AVDocOpenFromFileWithParams, mOpenCallback)(
         path, fileSys, tempTitle, params);
+}
+
+void PlugIn::OpenLinkTarget(ASPathName target)
+{
+    mRefusedLink.clear();
+    if (!AcrobatHelper::IsPdfDocument(target, nullptr))
+        return;
+    OpenFileData data{target, nullptr};
+    if (mpImpl->OpenEncrypted(data))
+        return;
+    mRefusedLink = AcrobatHelper::GetPosixPath(target, nullptr);
+    mRefusedLinkNoFallback = mpImpl->GetAuthorizer().GetNoFallback();
+}
+
+bool PlugIn::TakeRefusedLink(ASPathName path, ASFileSys fileSys, bool& noFallback)
+{
+    if (mRefusedLink.empty())
+        return false;
+    const std::string refused = mRefusedLink;
+    mRefusedLink.clear();
+    noFallback = mRefusedLinkNoFallback;
+    return SameFile(refused, AcrobatHelper::GetPosixPath(path, fileSys));
 }
 
 // The user password is in the document's security data for the length of
@@ -215,6 +243,7 @@ void PlugIn::DocDidClose(AVDoc avDoc)
 
 void PlugIn::Idle()
 {
+    mRefusedLink.clear();
     mpImpl->Idle();
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Command;
@@ -61,9 +62,19 @@ public:
     // through the plug-in (PlugInImpl::OpenEncrypted); when that gives no
     // view, the host's own method runs, unless the document asked that the
     // host's password dialog is not offered (then null). Other files go to
-    // the host's own method.
+    // the host's own method. The open of a link target that OpenLinkTarget
+    // could not open just before is not tried again by the plug-in: it goes
+    // on as after that refused open.
     AVDoc DocOpenWithParam(ASPathName path, ASFileSys fileSys, ASText tempTitle,
                            AVDocOpenParams params);
+    // The target of a link into a protected file, before the host performs
+    // the link (will-perform-action, hosts 9 and later): a file that passes
+    // the PDF test is opened through the plug-in only (the host then finds
+    // it open). When the plug-in cannot open it, the reader has been told
+    // why and the target is remembered until the next open or idle round,
+    // so that the host's own open for the link shows no second message and
+    // offers its password dialog once.
+    void OpenLinkTarget(ASPathName target);
     // The replaced save methods: the host method's result.
     ASBool DocDoSave(AVDoc avDoc);
     ASBool DocDoSaveAs(AVDoc avDoc);
@@ -88,6 +99,10 @@ public:
 private:
     // At process exit: deletes the dialog factory when unload did not.
     static void DeleteDialogFactoryAtExit();
+    // True when `path` is the link target that OpenLinkTarget could not
+    // open; forgets it either way. `noFallback` gets the no-fallback flag of
+    // that open.
+    bool TakeRefusedLink(ASPathName path, ASFileSys fileSys, bool& noFallback);
 
     PlugInImpl* mpImpl;
     DialogFactory* mpDialogFactory;
@@ -99,6 +114,10 @@ private:
     ASCallback mSaveCallback;
     ASCallback mSaveAsCallback;
     ASCallback mSaveAsWithParamsCallback;
+    // The link target that the plug-in could not open, until the next open
+    // or idle round; empty when none.
+    std::string mRefusedLink;
+    bool mRefusedLinkNoFallback;
 };
 
 #endif  // PLUGIN_PLUGIN_H

@@ -93,10 +93,13 @@ namespace {
 class ScopedCosDoc {
 public:
     explicit ScopedCosDoc(CosDoc doc) : mDoc(doc) {}
+    // The close runs in a frame of its own: a host error of it is dropped,
+    // so that none leaves the destructor (while unwinding, that would end
+    // the process).
     ~ScopedCosDoc()
     {
         if (mDoc)
-            CosDocClose(mDoc);
+            CallInHostFrame([this] { CosDocClose(mDoc); });
     }
     ScopedCosDoc(const ScopedCosDoc&) = delete;
     ScopedCosDoc& operator=(const ScopedCosDoc&) = delete;
@@ -146,5 +149,5 @@ void PlugInCallback::DocWillPerformAction(AVDoc avDoc, PDAction action, void* cl
         return;
     // The host performs the action itself afterwards and finds the target open.
     if (CarriesSettings(target.Get()))
-        PlugIn::msPlugIn.DocOpenWithParam(target.Get(), nullptr, nullptr, nullptr);
+        PlugIn::msPlugIn.OpenLinkTarget(target.Get());
 }

@@ -125,9 +125,11 @@ void PlugInImpl::SaveEncrypted()
         PIExceptionFrame frame;
         if (!packager.Protect())
             return;
+        // Its passwords come from the source from now on (host saves).
+        mAuthorizer.DocumentProtected(pdDoc);
         FileDialog fileDialog;
         if (fileDialog.ShowSave() && EntryAfterModalRun(map, pdDoc, &document))
-            packager.Save(fileDialog.GetPath());
+            SaveProtected(packager, pdDoc, fileDialog.GetPath());
     } catch (const _miExceptionInfo&) {
         const std::int64_t code = static_cast<std::int32_t>(ASGetExceptionErrorCode());
         ShowErrorText(AcrobatHelper::GetAcroErrorCodeAndText(static_cast<unsigned long long>(code)));
@@ -138,9 +140,28 @@ void PlugInImpl::SaveEncrypted()
     }
 }
 
+void PlugInImpl::SaveProtected(Packager& packager, PDDoc document, ASPathName target)
+{
+    const vbs::StringBase<char> path(AcrobatHelper::GetPosixPath(target, nullptr));
+    vbs::StringBase<char> keyFile;
+    if (PasswordSource::IsKeyFile(path, keyFile)) {
+        ShowErrorText(PasswordSource::KeyFileTargetReason(path, keyFile));
+        return;
+    }
+    // Hosts up to major version 8 put the password that opens the saved file
+    // into its security data; none may stay there.
+    try {
+        packager.Save(target);
+    } catch (...) {
+        AcrobatHelper::ClearPdfPasswords(document);
+        throw;
+    }
+    AcrobatHelper::ClearPdfPasswords(document);
+}
+
 bool PlugInImpl::KeepsSourcePassword(PDDoc document)
 {
-    if (PlugIn::msPlugIn.GetHostMajorVersion() > 8 || !mAuthorizer.IsOpenedWithSourcePassword(document))
+    if (PlugIn::msPlugIn.GetHostMajorVersion() > 8 || !mAuthorizer.HasSourcePassword(document))
         return false;
     return mAuthorizer.GetDocumentMap()[document].HasVexaSecurity();
 }

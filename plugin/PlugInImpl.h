@@ -6,6 +6,7 @@
 #include "sdk/ASTypes.h"
 #include "sdk/AVTypes.h"
 
+class Packager;
 class PlimoSettings;
 class TaskExecutor;
 
@@ -45,7 +46,8 @@ public:
     // them in the security dialog, protects the document (it stays protected
     // in memory from then on) and saves it to the file chosen in the host's
     // save dialog. Cancelling either dialog ends it. A document closed while
-    // a dialog was open ends it without writing. Host errors while
+    // a dialog was open ends it without writing, and so does a target that
+    // is the password source's key file (with a message). Host errors while
     // protecting or saving, and other failures there, show the Qt message
     // dialog with their text. Nothing without an active document or a
     // dialog factory. Host errors before the security dialog pass to the
@@ -55,8 +57,9 @@ public:
     // True when the document's passwords are restored before and cleared
     // after each host save: host major version 8 or lower, and a document
     // that carries the settings dictionary and was opened with its user
-    // password from the password source. Other documents (for instance one
-    // whose password a person typed) keep their security data as it is.
+    // password from the password source or protected by "Save encrypted
+    // document" since it opened. Other documents (for instance one whose
+    // password a person typed) keep their security data as it is.
     bool KeepsSourcePassword(PDDoc document);
     // Before a host save, for a document of KeepsSourcePassword: writes the
     // document's user password from the password source into userPW of its
@@ -73,6 +76,12 @@ public:
     Authorizer& GetAuthorizer() { return mAuthorizer; }
 
 private:
+    // The save of "Save encrypted document" to the chosen target: a target
+    // that is the password source's key file is refused with the Qt message
+    // dialog and nothing is written. The passwords are cleared from the
+    // document's security data after the save, also when it raises.
+    void SaveProtected(Packager& packager, PDDoc document, ASPathName target);
+
     Authorizer mAuthorizer;
     TaskExecutor* mpTaskExecutor;  // owned
 };

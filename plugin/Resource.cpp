@@ -52,6 +52,23 @@ QString Translated(unsigned long long id)
     return QCoreApplication::translate("Resource", EnglishText(id));
 }
 
+// Whether `text` holds a placeholder that QString::arg fills: a percent sign,
+// an optional "L", then a digit.
+bool HasPlaceholder(const QString& text)
+{
+    const int length = text.size();
+    for (int i = 0; i < length; ++i) {
+        if (text[i] != QLatin1Char('%'))
+            continue;
+        int next = i + 1;
+        if (next < length && text[next] == QLatin1Char('L'))
+            ++next;
+        if (next < length && text[next].isDigit())
+            return true;
+    }
+    return false;
+}
+
 void AssignUtf8(vbs::StringBase<char>& out, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -77,21 +94,36 @@ void Resource::GetStringForAdobe(vbs::StringBase<char>& out, unsigned long long 
     AssignUtf8(out, Translated(id));
 }
 
+void FillPlaceholder(QString& text, const QString& value)
+{
+    if (HasPlaceholder(text))
+        text = text.arg(value);
+}
+
+void FillPlaceholder(QString& text, unsigned int value)
+{
+    if (HasPlaceholder(text))
+        text = text.arg(value);
+}
+
 void FormatMessage(vbs::StringBase<char>& out, unsigned long long id, unsigned int number,
                    const char* text)
 {
-    QString message = Translated(id).arg(number);
+    QString message = Translated(id);
+    FillPlaceholder(message, number);
     if (text)
-        message = message.arg(QString::fromLatin1(text));
+        FillPlaceholder(message, QString::fromLatin1(text));
     AssignUtf8(out, message);
 }
 
 void FormatMessage(vbs::StringBase<char>& out, unsigned long long id, unsigned int number1,
                    unsigned int number2, const char* text)
 {
-    QString message = Translated(id).arg(number1).arg(number2);
+    QString message = Translated(id);
+    FillPlaceholder(message, number1);
+    FillPlaceholder(message, number2);
     if (text)
-        message = message.arg(QString::fromLatin1(text));
+        FillPlaceholder(message, QString::fromLatin1(text));
     AssignUtf8(out, message);
 }
 

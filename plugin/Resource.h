@@ -5,6 +5,8 @@
 
 #include "base/StringBase.h"
 
+class QString;
+
 // The table of message texts. All operations are static; the plug-in object
 // owns the one instance. Used on the host's main thread only.
 class Resource {
@@ -36,6 +38,13 @@ void FormatMessage(vbs::StringBase<char>& out, unsigned long long id, unsigned i
 // The same with two numbers before the text.
 void FormatMessage(vbs::StringBase<char>& out, unsigned long long id, unsigned int number1,
                    unsigned int number2, const char* text);
+
+// Qt's argument substitution for one argument: replaces every occurrence of
+// the lowest-numbered placeholder ("%1".."%99", also "%L1") of `text` with
+// `value`. A text without a placeholder stays as it is (QString::arg would
+// warn that an argument is missing).
+void FillPlaceholder(QString& text, const QString& value);
+void FillPlaceholder(QString& text, unsigned int value);
 
 // Ids of the messages that several reporters show.
 namespace msgid {

@@ -1,53 +1,54 @@
 #include "plugin/SaveEncryptedCommand.h"
 
+#include "base/FileDescriptor.h"
 #include "plugin/AcrobatHelper.h"
 #include "plugin/Atoms.h"
 #include "plugin/HostFrame.h"
 #include "plugin/PlugIn.h"
 #include "plugin/Resource.h"
-#include "plugin/ScopedPathName.h"
-#include "sdk/ASFiles.h"
 #include "sdk/PIHeaders.h"
 
+#include <cstddef>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
 // Position of the item in a File menu without "Organizer": the end.
 constexpr AVMenuIndex kEndOfMenu = 10000;
 
-// Releases a host file, stream and memory on every way out.
+// Releases a host stream and memory on every way out.
 struct HostResources {
-    ASFile file = nullptr;
     ASStm stream = nullptr;
     char* bytes = nullptr;
     ~HostResources()
     {
         if (stream)
             ASStmClose(stream);
-        if (file)
-            ASFileClose(file);
         if (bytes)
             ASfree(bytes);
     }
 };
 
-// Reads the whole file at `path` into `held.bytes` (host memory) and answers
-// its length; 0 when it cannot be opened, is empty or cannot be read
-// completely.
-ASTArraySize ReadWholeFile(ASPathName path, HostResources& held)
+// Reads the whole regular file at `path` into `held.bytes` (host memory) and
+// answers its length; 0 when it cannot be opened, is no regular file (a FIFO
+// or a device would block or never end), is empty or cannot be read
+// completely. The open does not wait for a writer.
+ASTArraySize ReadWholeFile(const char* path, HostResources& held)
 {
-    if (ASFileSysOpenFile(nullptr, path, ASFILE_READ, &held.file) != 0 || !held.file) {
-        held.file = nullptr;
+    const vbs::FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat st;
+    if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return 0;
-    }
-    const ASFilePos size = ASFileGetEOF(held.file);
-    if (size <= 0 || size == std::numeric_limits<ASTArraySize>::max())
+    if (st.st_size <= 0 || st.st_size >= std::numeric_limits<ASTArraySize>::max())
         return 0;
+    const auto size = static_cast<std::size_t>(st.st_size);
     held.bytes = static_cast<char*>(ASmalloc(static_cast<ASSize_t>(size) + 1));
-    if (!held.bytes || ASFileRead(held.file, held.bytes, size) != size)
+    if (!held.bytes || vbs::ReadUpTo(file.Get(), held.bytes, size) != static_cast<ssize_t>(size))
         return 0;
-    return size;
+    return static_cast<ASTArraySize>(size);
 }
 
 }  // namespace
@@ -98,9 +99,8 @@ AVIcon SaveEncryptedCommand::GetButton()
     // Init has no host exception frame of its own: a picture that is missing,
     // unreadable or no picture at all must not refuse the whole plug-in.
     return CallInHostFrame<AVIcon>(nullptr, [&]() -> AVIcon {
-        const ScopedPathName path(picture.c_str());
         HostResources held;
-        const ASTArraySize length = ReadWholeFile(path.Get(), held);
+        const ASTArraySize length = ReadWholeFile(picture.c_str(), held);
         if (length == 0)
             return nullptr;
         held.stream = ASMemStmRdOpen(held.bytes, static_cast<ASUns32>(length));

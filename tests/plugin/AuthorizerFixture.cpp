@@ -85,8 +85,7 @@ void AuthorizerFixture::SetUp()
     HOST_SET_ENTRY(model, PDDocPermRequest, &CountingRequest);
     gPending = false;
     ResetRequests();
-    ::mkdir(mConfig.File("PlimoPdf").c_str(), 0700);
-    WriteKey(kKeyHex);
+    testsupport::WriteKeyFile(mConfig.Path(), kKeyHex);
     ResetSettings();
     StartHost(11);
 }

@@ -57,7 +57,7 @@ TEST_F(AuthorizerTest, AFileThatNeedsNoPasswordOpensWithoutThePasswordSource)
     ASSERT_NE(nullptr, doc);
     EXPECT_FALSE(refused);
     EXPECT_TRUE(TheAuthorizer().GetDocumentMap().Exists(doc));
-    EXPECT_FALSE(TheAuthorizer().IsOpenedWithSourcePassword(doc));
+    EXPECT_FALSE(TheAuthorizer().HasSourcePassword(doc));
     EXPECT_FALSE(TheAuthorizer().GetNoFallback());
     // The procedure did not run for it; the open ran Authorize itself once,
     // which asked the host once.
@@ -72,7 +72,7 @@ TEST_F(AuthorizerTest, AProtectedFileOpensWithItsSourcePasswordWhichIsClearedAft
         bool refused = false;
         PDDoc doc = OpenThroughPlugIn(Protected(false), refused);
         ASSERT_NE(nullptr, doc);
-        EXPECT_TRUE(TheAuthorizer().IsOpenedWithSourcePassword(doc));
+        EXPECT_TRUE(TheAuthorizer().HasSourcePassword(doc));
         EXPECT_TRUE(TheAuthorizer().GetDocumentMap()[doc].HasVexaSecurity());
         EXPECT_EQ(6u, TheAuthorizer().GetDocumentMap()[doc].Version);
         const auto* data = static_cast<StdSecurityData>(PDDocGetSecurityData(doc));
@@ -83,7 +83,7 @@ TEST_F(AuthorizerTest, AProtectedFileOpensWithItsSourcePasswordWhichIsClearedAft
         // The first request without a password, then one with it.
         EXPECT_EQ(2, OpenRequests());
         CloseThroughPlugIn(doc);
-        EXPECT_FALSE(TheAuthorizer().IsOpenedWithSourcePassword(doc));
+        EXPECT_FALSE(TheAuthorizer().HasSourcePassword(doc));
         ResetRequests();
     }
 }
@@ -256,7 +256,7 @@ TEST_F(AuthorizerMessageTest, ASecondOpenGivesTheOpenViewAndKeepsOneReference)
         EXPECT_EQ(1, AVAppGetNumDocs());
         PDDoc doc = AVDocGetPDDoc(first);
         EXPECT_EQ(1, acrohost::DocReferences(doc)) << "the view's reference only";
-        EXPECT_TRUE(TheAuthorizer().IsOpenedWithSourcePassword(doc));
+        EXPECT_TRUE(TheAuthorizer().HasSourcePassword(doc));
         AVDocClose(first, ASTrue);
         EXPECT_FALSE(acrohost::IsDocOpen(doc)) << "closing the view closes the document";
         TheAuthorizer().DocumentClosed(doc);  // the did-close notification is not registered here

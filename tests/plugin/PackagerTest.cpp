@@ -93,8 +93,7 @@ protected:
     {
         testhost::Install();
         ResetSettings();
-        ::mkdir(mConfig.File("PlimoPdf").c_str(), 0700);
-        WriteKey(kKeyHex);
+        testsupport::WriteKeyFile(mConfig.Path(), kKeyHex);
     }
     void TearDown() override
     {
@@ -107,11 +106,6 @@ protected:
     {
         delete PlimoSettings::mpPlimoSettings;
         PlimoSettings::mpPlimoSettings = nullptr;
-    }
-    void WriteKey(const std::string& hex)
-    {
-        testsupport::WriteFile(KeyPath(), hex + "\n");
-        ::chmod(KeyPath().c_str(), 0600);
     }
     std::string KeyPath() const { return mConfig.File("PlimoPdf/password.key"); }
     void WriteProductSettings(const std::string& text)

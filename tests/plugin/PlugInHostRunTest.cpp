@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 using testsupport::ReadFile;
@@ -87,6 +89,56 @@ INSTANTIATE_TEST_SUITE_P(Tables, PlugInHostWithoutTableTest,
                          ::testing::Values("Core", "AcroSupport", "Cos", "PDModel", "PDFEditWrite",
                                            "PDFEditRead", "PDSysFont", "PagePDEContent",
                                            "AcroView", "PDSWrite", "PDSRead", "Macintosh",
-                                           "ASExtra"));
+                                           "ASExtra"),
+                         [](const auto& info) {
+                             return std::string(info.param);
+                         });
+
+// The tool picture beside the plug-in is read only when it is a regular
+// file: a FIFO would block the open (and init) until a writer comes, and a
+// folder has nothing to read. The plug-in loads either way.
+struct PictureCase {
+    const char* name;
+    const char* kind;  // "fifo", "folder" or "file"
+    const char* button;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+class PlugInToolPictureTest : public PlugInHostRunTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(PlugInToolPictureTest, OnlyARegularFileIsReadAndInitGoesOn)
+{
+    const PictureCase& c = GetParam();
+    const std::string folder = mDir.File("plugins");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    testsupport::WriteFile(folder + "/PlimoPdf.so", ReadFile(kPlugin));
+    const std::string picture = folder + "/PliMoSave.png";
+    const std::string kind = c.kind;
+    if (kind == "fifo")
+        ASSERT_EQ(::mkfifo(picture.c_str(), 0600), 0);
+    else if (kind == "folder")
+        ASSERT_EQ(::mkdir(picture.c_str(), 0700), 0);
+    else
+        testsupport::WriteFile(picture, ReadFile(kPluginFolder + "/PliMoSave.png"));
+    testsupport::WriteFile(mDir.File("script.txt"), "toolbar\n");
+    // A blocked open ends by the timeout, not by a hung test.
+    const testsupport::CommandResult result = RunCommand(
+        {"timeout", "60", PLIMO_ACROHOST, "--plugins", folder, "run", mDir.File("script.txt")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("loaded VEXA:PlimoPDF from " + folder + "/PlimoPdf.so\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find(std::string("button VEXA:PlimoPDF_save disabled ") + c.button +
+                              "help \"Save Carobel protected PDF document\"\n"),
+              std::string::npos)
+        << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PlugInToolPictureTest,
+                         ::testing::Values(PictureCase{"Fifo", "fifo", ""}, PictureCase{"Folder", "folder", ""},
+                                           PictureCase{"RegularFile", "file", "icon 24x24 "}),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

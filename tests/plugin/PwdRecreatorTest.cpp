@@ -129,9 +129,7 @@ protected:
         PlugIn::msPlugIn.ReplaceMethods();
         gSeen = SaveSeen();
 
-        ::mkdir(mConfig.File("PlimoPdf").c_str(), 0700);
-        testsupport::WriteFile(KeyPath(), std::string(kKeyHex) + "\n");
-        ::chmod(KeyPath().c_str(), 0600);
+        testsupport::WriteKeyFile(mConfig.Path(), kKeyHex);
         delete PlimoSettings::mpPlimoSettings;
         PlimoSettings::mpPlimoSettings = nullptr;
 
@@ -281,7 +279,7 @@ TEST_F(PwdRecreatorTest, ADocumentWhosePasswordWasTypedKeepsItsSecurityData)
     mDoc = testhost::Open(mWork.File("protected.pdf"), mUser);
     PlugIn::msPlugIn.DocDidOpen(ViewOf(mDoc), 0);
     ASSERT_NE(nullptr, Security());
-    EXPECT_FALSE(PlugIn::msPlugIn.GetImpl().GetAuthorizer().IsOpenedWithSourcePassword(mDoc));
+    EXPECT_FALSE(PlugIn::msPlugIn.GetImpl().GetAuthorizer().HasSourcePassword(mDoc));
     StartHost(8);
     std::strcpy(Security()->userPW, "typed");
     for (SaveKind kind : {SaveKind::Save, SaveKind::SaveAs, SaveKind::SaveAsWithParams}) {

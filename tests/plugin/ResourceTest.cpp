@@ -2,13 +2,16 @@
 // filling. The test catalogue (res/PlimoPdf_test.ts) translates message 3
 // with non-ASCII text and gives messages 5 and 6 numbered placeholders.
 #include "plugin/Resource.h"
+#include "ui/FormatMessageQt.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QString>
 #include <QTranslator>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +74,27 @@ TEST(ResourceNumbers, IntegerToStringIsPlainDecimal)
     EXPECT_EQ(IntegerToString(0), "0");
     EXPECT_EQ(IntegerToString(4294967295u), "4294967295");
 }
+
+// The messages Qt prints while it lives (QString::arg's warnings among them).
+class QtMessages {
+public:
+    QtMessages() : mPrevious(qInstallMessageHandler(&QtMessages::Record)) { Seen().clear(); }
+    ~QtMessages() { qInstallMessageHandler(mPrevious); }
+    QtMessages(const QtMessages&) = delete;
+    QtMessages& operator=(const QtMessages&) = delete;
+    static std::vector<std::string>& Seen()
+    {
+        static std::vector<std::string> seen;
+        return seen;
+    }
+
+private:
+    static void Record(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        Seen().push_back(message.toStdString());
+    }
+    QtMessageHandler mPrevious;
+};
 
 // The look-ups that go through Qt's translation, first without and then with
 // the test catalogue installed.
@@ -140,11 +164,20 @@ TEST_P(ResourceFormatTest, FillsPlaceholdersInOrder)
     InstallCatalogue();
     const FormatCase& c = GetParam();
     vbs::StringBase<char> out("left over");
-    if (c.numbers == 1)
+    QString qt;
+    const vbs::StringBase<char> noReason;
+    const QtMessages messages;
+    if (c.numbers == 1) {
         FormatMessage(out, c.id, c.number1, c.text);
-    else
+        FormatMessageQt(qt, noReason, c.id, c.number1, c.text);
+    } else {
         FormatMessage(out, c.id, c.number1, c.number2, c.text);
+        FormatMessageQt(qt, noReason, c.id, c.number1, c.number2, c.text);
+    }
     EXPECT_EQ(out, c.expected);
+    EXPECT_EQ(qt.toStdString(), c.expected);
+    // An argument without a placeholder is dropped without a warning.
+    EXPECT_EQ(QtMessages::Seen(), std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,8 +193,59 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"NoPlaceholders", 3, 2, 7, 8, "x",
                    "Verschl\xC3\xBCsseltes Dokument speichern"},
         FormatCase{"UnknownId", 1804, 1, 7, 0, "x", "<Unkown>"},
+        FormatCase{"EnglishMessageOne", 1, 1, 0, 0, nullptr,
+                   "The document was not protected because its passwords could not be produced."},
         // The text is taken as Latin-1 and comes out as UTF-8.
         FormatCase{"Latin1Text", 5, 1, 0, 0, "\xE9", "first 0, second \xC3\xA9"}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+
+struct FillCase {
+    const char* name;
+    const char* text;
+    const char* value;  // null: the number 42
+    const char* expected;
+};
+
+class FillPlaceholderTest : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(FillPlaceholderTest, FillsTheLowestPlaceholderOrLeavesTheText)
+{
+    const FillCase& c = GetParam();
+    QString text = QString::fromLatin1(c.text);
+    const QtMessages messages;
+    if (c.value)
+        FillPlaceholder(text, QString::fromLatin1(c.value));
+    else
+        FillPlaceholder(text, 42u);
+    EXPECT_EQ(text.toStdString(), c.expected);
+    EXPECT_EQ(QtMessages::Seen(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FillPlaceholderTest,
+    ::testing::Values(FillCase{"NoPlaceholder", "plain text", "x", "plain text"},
+                      FillCase{"PercentWithoutDigit", "100% done, 50 %", nullptr, "100% done, 50 %"},
+                      FillCase{"PercentAtTheEnd", "up to 100%", "x", "up to 100%"},
+                      FillCase{"EveryOccurrenceOfTheLowest", "%2 %1 %1", "a", "%2 a a"},
+                      FillCase{"Number", "%1 files", nullptr, "42 files"},
+                      FillCase{"LocalisedForm", "%L1 files", nullptr, "42 files"},
+                      FillCase{"TwoDigits", "%12 and %10", "x", "%12 and x"}),
+    [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ResourceTranslationTest, QtTextsFillOnlyThePlaceholdersAMessageHolds)
+{
+    InstallCatalogue();
+    const QtMessages messages;
+    QString out;
+    FormatMessageQt(out, 6, "a", nullptr);
+    EXPECT_EQ(out.toStdString(), "[%3] [a] []");
+    FormatMessageQt(out, 3, "a", "b");
+    EXPECT_EQ(out.toStdString(), "Verschl\xC3\xBCsseltes Dokument speichern");
+    // Message 1 holds no placeholder; the reason follows it.
+    FormatMessageQt(out, vbs::StringBase<char>("no key"), 1, 1u, "x");
+    EXPECT_EQ(out.toStdString(),
+              "The document was not protected because its passwords could not be produced.\n\n(no key)");
+    EXPECT_EQ(QtMessages::Seen(), std::vector<std::string>());
+}
 
 }  // namespace

@@ -25,8 +25,6 @@
 #include <sstream>
 #include <string>
 
-#include <sys/stat.h>
-
 namespace {
 
 const char kKeyHex[] = "1122334455667788990011223344556677889900112233445566778899001122";
@@ -75,9 +73,7 @@ class SaveEncryptedTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ::mkdir(mConfig.File("PlimoPdf").c_str(), 0700);
-        testsupport::WriteFile(mConfig.File("PlimoPdf/password.key"), std::string(kKeyHex) + "\n");
-        ::chmod(mConfig.File("PlimoPdf/password.key").c_str(), 0600);
+        testsupport::WriteKeyFile(mConfig.Path(), kKeyHex);
         testhost::WriteSamplePdf(mWork.File("in.pdf"), "closed");
         gSaveDialogs = 0;
         gCloseInSaveDialog = false;
