@@ -8,6 +8,7 @@
 #include "plugin/AcrobatHelper.h"
 #include "plugin/Packager.h"
 #include "plugin/PasswordSource.h"
+#include "plugin/SameFile.h"
 #include "plugin/ScopedPathName.h"
 #include "sdk/PIExcept.h"
 #include "sdk/PIHeaders.h"
@@ -19,7 +20,6 @@
 #include "tasks/TaskMessageHandler.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <string>
 #include <utility>
@@ -129,8 +129,8 @@ constexpr char kReadPermissions[] = "ReadPermissions";
 constexpr char kPermSeparators[] = "|;:, \t";
 constexpr char kLineEnd[] = "\r\n";
 constexpr char kInterrupted[] =
-    "The task was interrupted: the host that accepted it ended before the task did. "
-    "Its log and outputs hold what was done until then.";
+    "The task was accepted but did not end: it was interrupted, or its outcome could not be "
+    "written. The outputs it saved in their folders are whole files.";
 
 struct PermissionToken {
     const char* name;
@@ -184,59 +184,15 @@ const char* const kResultKeys[] = {"Error", "LastError", "NumberOfProcessedDocum
 constexpr char kResultPermissionsKey[] = "DocumentsAreEncryptable";
 constexpr char kReportTopicPrefix[] = "Permissions ";
 
-bool StartsWithNoCase(const vbs::StringBase<char>& text, const char* prefix)
+// The device and inode of the file at `path` (symbolic links followed);
+// false when it has no status.
+bool IdentityOf(const vbs::StringBase<char>& path, std::pair<dev_t, ino_t>& file)
 {
-    const vbs::StringBase<char> head(text.substr(0, std::char_traits<char>::length(prefix)));
-    return vbs::CompareTopicNames(head, prefix) == 0;
-}
-
-// Where a path leads, for comparing two paths as files: the file's device
-// and inode when it exists; otherwise the real path of its folder and its
-// name (the absolute path when the folder is missing too), so that a file
-// yet to be made at a place is found as well.
-struct FilePlace {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::string place;  // only when it does not exist; empty when unknown
-
-    bool operator==(const FilePlace& other) const
-    {
-        if (exists != other.exists)
-            return false;
-        if (exists)
-            return device == other.device && inode == other.inode;
-        return !place.empty() && place == other.place;
-    }
-};
-
-FilePlace PlaceOf(const vbs::StringBase<char>& path)
-{
-    FilePlace result;
     struct stat st;
-    if (path.empty())
-        return result;
-    if (::stat(path.c_str(), &st) == 0) {
-        result.exists = true;
-        result.device = st.st_dev;
-        result.inode = st.st_ino;
-        return result;
-    }
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0                ? std::string("/")
-                                                           : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? std::string(path) : path.substr(slash + 1);
-    if (char* real = ::realpath(folder.c_str(), nullptr)) {
-        result.place = std::string(real) + "/" + name;
-        std::free(real);
-        return result;
-    }
-    try {
-        result.place = vbs::FileString(path).GetAbsolute();
-    } catch (const vbs::Exception&) {
-    }
-    return result;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return false;
+    file = std::make_pair(st.st_dev, st.st_ino);
+    return true;
 }
 
 }  // namespace
@@ -317,7 +273,11 @@ void AcrobatTask::Execute()
             FlushFile();
             return;
         }
-        RequireFaithfulWriteBack();
+        // A request that the store would change is answered in its text.
+        if (!StoreKeepsFile()) {
+            AnswerAsText(WhyStoreChangesFile(), taskerror::kTaskException);
+            return;
+        }
         ClearEarlierResults();
         CheckRequestVersion();
         SelectTopic(kTopicTask);
@@ -339,13 +299,31 @@ void AcrobatTask::Execute()
 
 void AcrobatTask::Fail(const vbs::StringBase<char>& text, std::int64_t code, bool storeLog)
 {
-    // Nothing reaches the file any more: the failure being handled goes on
-    // to the caller instead.
-    if (ChangesDropped())
-        throw;
+    const vbs::StringBase<char> shown = EscapeLogText(text);
+    // As the line of the file reads back: without blanks and tabs at either end.
+    vbs::StringBase<char> readBack(shown);
+    readBack.TrimLeft(" \t").TrimRight(" \t");
+    // A file that the store would change can only be answered in its text;
+    // otherwise, when nothing reaches the file any more, the failure being
+    // handled goes on to the caller instead.
+    if (ChangesDropped()) {
+        if (!OnlyTextAnswer())
+            throw;
+        if (!StatedError().empty() && StatedError() == readBack)
+            return;
+        AnswerAsText(text, code);
+        return;
+    }
     SelectTopic(kTopicTask);
+    // Said once: a file that already holds this error is left as it is (a
+    // file whose header does not fit is found again at every scan).
+    if (ReadOptionalString("State", "State") == "Error" &&
+        ReadOptionalString("Error", "Error") == readBack) {
+        DropChanges();
+        return;
+    }
     WriteString("State", "Error");
-    WriteString("Error", EscapeLogText(text));
+    WriteString("Error", shown);
     miLastError = code;
     StoreLastError();
     if (storeLog)
@@ -370,10 +348,11 @@ void AcrobatTask::ClearEarlierResults()
         if (settings.TopicExists())
             settings.DeleteTopic();
         settings.GetRootTopics(names);
-        for (const vbs::StringBase<char>& name : names) {
-            if (!StartsWithNoCase(name, kReportTopicPrefix))
+        // From the last: the topics after a deleted one need not move up.
+        for (auto name = names.rbegin(); name != names.rend(); ++name) {
+            if (!vbs::StartsWithTopicName(*name, kReportTopicPrefix))
                 continue;
-            settings.SelectTopic(name);
+            settings.SelectTopic(*name);
             settings.DeleteTopic();
         }
     });
@@ -424,10 +403,7 @@ void AcrobatTask::Process()
     vbs::FileString output;
     PropertyMap properties;
     bool ok = ReadParameters(input, output, properties);
-
-    SelectTopic(kTopicParameter);
-    const vbs::StringBase<char> action =
-        ReadUIntDefault("readpermissions", 0) == 1 ? kReadPermissions : "";
+    const vbs::StringBase<char> action = mReadPermissions ? kReadPermissions : "";
     miNumberOfProcessedDocuments = 0;
 
     if (ok) {
@@ -463,33 +439,38 @@ bool AcrobatTask::ReadParameters(vbs::FileString& input, vbs::FileString& output
     OpenFile();
     SelectTopic(kTopicParameter);
     Document().CopyToProperties(properties);
+    mReadPermissions = false;
 
     vbs::TextList names;
     mCtrlFile.WithErrorContext(nullptr, [&] { mCtrlFile.GetSettings().GetKeys(names); });
 
+    // Names are compared in lower case and, as the store finds its keys,
+    // without blanks before the "="; each value is read under the name as
+    // the file spells it.
     bool ok = true;
     for (const vbs::StringBase<char>& name : names) {
-        const vbs::StringBase<char> lower = ToLower(name);
+        const vbs::StringBase<char> lower = ToLower(vbs::NormalizeKey(name));
         if (lower == "comp") {
-            const std::uint64_t level = ReadUIntDefault(lower, 7);
+            const std::uint64_t level = ReadNumberParameter(name, 7);
             if (level > UINT32_MAX) {
                 // A level is a 32-bit number; cutting it would change it.
-                const vbs::StringBase<char> text = ReadOptionalString("comp", lower);
-                vbs::Exception e(kValueOutOfRange, lower, text, text, "");
-                mCtrlFile.AddErrorContext(e, "comp");
+                const vbs::StringBase<char> text = ReadOptionalString("comp", name);
+                vbs::Exception e(kValueOutOfRange, name, text, text, "");
+                mCtrlFile.AddErrorContext(e, name.c_str());
                 throw e;
             }
             properties["AcrobatVersion"].SetUInt32(static_cast<std::uint32_t>(level));
         } else if (lower == "perm") {
-            const vbs::StringBase<char> value = ReadOptionalString("perm", lower);
+            const vbs::StringBase<char> value = ReadOptionalString("perm", name);
             const bool r = ExtractPermissions(properties, value);
             ok = ok && r;
         } else if (lower == "i") {
-            input = ReadOptionalString("i", lower);
+            input = ReadOptionalString("i", name);
         } else if (lower == "o") {
-            output = ReadOptionalString("o", lower);
-        } else if (lower == "startacrobat" || lower == "restartacrobatevery" ||
-                   lower == "readpermissions") {
+            output = ReadOptionalString("o", name);
+        } else if (lower == "readpermissions") {
+            mReadPermissions = ReadNumberParameter(name, 0) == 1;
+        } else if (lower == "startacrobat" || lower == "restartacrobatevery") {
         } else {
             mLog << "ERROR " << ErrorCode(taskerror::kUnknownParameter) << " :" << "Unkown parameter: "
                  << EscapeLogText(lower) << kLineEnd;
@@ -499,6 +480,14 @@ bool AcrobatTask::ReadParameters(vbs::FileString& input, vbs::FileString& output
     }
     FlushFile();
     return ok;
+}
+
+std::uint64_t AcrobatTask::ReadNumberParameter(const vbs::StringBase<char>& name, std::uint64_t defaultValue)
+{
+    // An empty value, as a tool that writes every key gives it, is no value.
+    if (ReadOptionalString(name.c_str(), name).empty())
+        return defaultValue;
+    return ReadUIntDefault(name, defaultValue);
 }
 
 bool AcrobatTask::ExtractPermissions(PropertyMap& properties, const vbs::StringBase<char>& value)
@@ -642,9 +631,9 @@ bool AcrobatTask::EncryptDocument(PropertyMap& properties, const vbs::FileString
     if (result) {
         // Only a file that is written counts as done.
         mLog << "SUCCESS" << kLineEnd;
-        const FilePlace saved = PlaceOf(output);
-        if (saved.exists)
-            mSavedOutputs.insert(std::make_pair(saved.device, saved.inode));
+        std::pair<dev_t, ino_t> saved;
+        if (IdentityOf(output, saved))
+            mSavedOutputs.insert(saved);
     }
     return result;
 }
@@ -653,26 +642,24 @@ bool AcrobatTask::CheckOutput(const vbs::FileString& input, const vbs::FileStrin
 {
     const char* why = nullptr;
     struct stat st;
-    const FilePlace target = PlaceOf(output);
     if (output.empty()) {
         why = "no output is given";
     } else if (::lstat(output.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         why = "it exists and is not a regular file";
-    } else if (target == PlaceOf(input)) {
+    } else if (SameFile(output, input)) {
         why = "it is the input file";
-    } else if (target == PlaceOf(mPath)) {
+    } else if (SameFile(output, mPath)) {
         why = "it is the task file";
     } else {
         vbs::StringBase<char> keyFile;
-        vbs::StringBase<char> reason;
-        bool isDefault = false;
-        if (PasswordSource::GetKeyFilePath(keyFile, isDefault, reason) && target == PlaceOf(keyFile))
+        if (PasswordSource::IsKeyFile(output, keyFile))
             why = "it is the password source's key file";
     }
-    const std::pair<dev_t, ino_t> file(target.device, target.inode);
-    if (!why && target.exists && mInputFiles.count(file) != 0)
+    std::pair<dev_t, ino_t> file;
+    const bool exists = IdentityOf(output, file);
+    if (!why && exists && mInputFiles.count(file) != 0)
         why = "it is an input file of this task";
-    if (!why && target.exists && mSavedOutputs.count(file) != 0)
+    if (!why && exists && mSavedOutputs.count(file) != 0)
         why = "another document of this task was saved to it";
     if (!why)
         return true;
@@ -689,9 +676,9 @@ void AcrobatTask::RememberInputs(const std::vector<vbs::FileString>& inputs)
 {
     mInputFiles.clear();
     for (const vbs::FileString& input : inputs) {
-        const FilePlace place = PlaceOf(input);
-        if (place.exists)
-            mInputFiles.insert(std::make_pair(place.device, place.inode));
+        std::pair<dev_t, ino_t> file;
+        if (IdentityOf(input, file))
+            mInputFiles.insert(file);
     }
 }
 

@@ -46,15 +46,18 @@ public:
     // Carries out the task when the path is a regular file whose "State" is
     // "Request"; any other file is left as it is. The file is claimed first
     // (Claim) and held until the end; a file another host holds is left
-    // alone. A task found "Accepted" that no host holds was interrupted: it
-    // ends "Error" with LastError 3500 and an "Error" text that says so,
-    // with its log and outputs as they are. A request first loses what an
+    // alone. A task found "Accepted" that no host holds was interrupted, or
+    // its outcome could not be written: it ends "Error" with LastError 3500
+    // and an "Error" text that says so. A request first loses what an
     // earlier run wrote (ClearEarlierResults). Every outcome goes into the
-    // file. Throws only when even the error state cannot be written (the
-    // file vanished, cannot be written, is no regular file any more, or its
-    // file system is full; the state on disk is then unchanged, and a later
-    // scan tries again), or when writing it would change lines the tool
-    // wrote: such a file is left as it is (Task::RequireFaithfulWriteBack).
+    // file. A request that the store would change when writing it back is
+    // answered in its text (Task::AnswerAsText, LastError 3500), and so is
+    // one whose header does not fit; a file that already holds the error
+    // being written is left as it is. Throws only when even the error state
+    // cannot be written (the file vanished, cannot be written, is no regular
+    // file any more, or its file system is full; the state on disk is then
+    // unchanged, and a later scan tries again), or when the file cannot be
+    // answered at all: it is then left as it is.
     void Execute();
 
     // Throws PlimoPdfException 3509 when the request's MajorVersion and
@@ -64,8 +67,10 @@ public:
     // Reads the parameters, works on the documents and writes the log, the
     // state, "DocumentsAreEncryptable" and the counters.
     void Process();
-    // Input, output and the property map from topic "Parameter"; false
-    // when a parameter or a permission token was refused (logged).
+    // Input, output, the property map and the action (a permission report
+    // when "readpermissions" = 1) from topic "Parameter"; false when a
+    // parameter or a permission token was refused (logged). Names count in
+    // any letter case; an empty "comp" or "readpermissions" reads as absent.
     bool ReadParameters(vbs::FileString& input, vbs::FileString& output, PropertyMap& properties);
     // Sets "Permissions" to the bits of the tokens of `value`; false when a
     // token (the empty one too) is unknown.
@@ -141,12 +146,16 @@ private:
     std::uint64_t ReadUIntDefault(const vbs::StringBase<char>& key, std::uint64_t defaultValue);
     void WriteString(const char* key, const vbs::StringBase<char>& value);
     void WriteInt(const char* key, std::int64_t value);
+    // The number under `name` in the current topic; `defaultValue` when the
+    // key is absent or its value empty; a value that is no number throws.
+    std::uint64_t ReadNumberParameter(const vbs::StringBase<char>& name, std::uint64_t defaultValue);
     // The key's text, empty when it is absent, read inside an error location
     // named after `location`.
     vbs::StringBase<char> ReadOptionalString(const char* location, const vbs::StringBase<char>& key);
 
     std::ostringstream mLog;
     std::int64_t miNumberOfProcessedDocuments;
+    bool mReadPermissions = false;  // the action that ReadParameters found
     // The input files of this task and the files it saved, as (device,
     // inode), for CheckOutput.
     std::set<std::pair<dev_t, ino_t>> mInputFiles;

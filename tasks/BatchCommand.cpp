@@ -320,9 +320,13 @@ AVCommandStatus BatchCommand::WorkProc(AVCommand command)
         try {
             PIExceptionFrame frame;
             protectedDoc = PIDoCommandSpecificWork(command, doc, params);
-        } catch (const _miExceptionInfo&) {
+        } catch (const _miExceptionInfo& e) {
+            // The code says the protect step failed; the text says what the
+            // host raised.
+            const ASErrorCode raised = e.ErrorCode();
             CallInHostFrame([&] {
-                BatchMessageHandler::ReportError(command, kProtectStepFailed, vbs::StringBase<char>());
+                BatchMessageHandler::ReportError(command, kProtectStepFailed,
+                                                 AcrobatHelper::GetAcroErrorCodeAndText(static_cast<ASUns32>(raised)));
             });
             // The cursor stays until reset or cancel.
             return kAVCommandInError;

@@ -1,36 +1,10 @@
 #include "tasks/BatchMessageHandler.h"
 
+#include "plugin/AcrobatHelper.h"
 #include "plugin/Resource.h"
+#include "plugin/ScopedText.h"
 #include "sdk/PIHeaders.h"
 #include "tasks/BatchCommand.h"
-
-namespace {
-
-// Destroys a host text when the report is done; the report procedure only
-// reads it.
-class ScopedText {
-public:
-    explicit ScopedText(ASText text) : mText(text) {}
-    ~ScopedText()
-    {
-        if (mText)
-            ASTextDestroy(mText);
-    }
-    ScopedText(const ScopedText&) = delete;
-    ScopedText& operator=(const ScopedText&) = delete;
-    ASText Get() const { return mText; }
-    ASText Release()
-    {
-        ASText text = mText;
-        mText = nullptr;
-        return text;
-    }
-
-private:
-    ASText mText;
-};
-
-}  // namespace
 
 ASText NewUtf8Text(const vbs::StringBase<char>& text)
 {
@@ -75,7 +49,8 @@ void BatchMessageHandler::ShowLastError()
 {
     if (!AVCommandGetReportProc(mCommand))
         return;
-    ReportError(mCommand, ASGetExceptionErrorCode(), vbs::StringBase<char>());
+    const ASErrorCode code = ASGetExceptionErrorCode();
+    ReportError(mCommand, code, AcrobatHelper::GetAcroErrorCodeAndText(static_cast<ASUns32>(code)));
 }
 
 void BatchMessageHandler::ShowMsgModifySettings(const vbs::StringBase<char>& errorText)

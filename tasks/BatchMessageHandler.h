@@ -17,7 +17,8 @@ public:
 
     // Message 1 [+ "\n\n(" + reason + ")"], error code 0.
     void ShowMsgEncrypting(const vbs::StringBase<char>& errorText) override;
-    // No text; the error code of the host exception being handled.
+    // The error code of the host exception being handled, with the host's
+    // text for it (none when the host has no text).
     void ShowLastError() override;
     // Message 24 [+ "\n\n(" + reason + ")"], error code 0.
     void ShowMsgModifySettings(const vbs::StringBase<char>& errorText) override;

@@ -4,16 +4,17 @@
 #include "base/File.h"
 #include "base/FileDescriptor.h"
 #include "base/FileException.h"
+#include "base/settings/IniFile.h"
 #include "base/settings/IniText.h"
+#include "base/settings/ProfilingIni.h"
+#include "tasks/TaskFileText.h"
+#include "tasks/TaskLogText.h"
 
 #include <cerrno>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -35,58 +36,31 @@ vbs::CtrlFileType TaskFileType()
     return type;
 }
 
-// Larger files are not checked; they are no task files of any kind.
-constexpr off_t kLargestCheckedFile = 16 * 1024 * 1024;
-
-// The lines of an ini text that carry content: blanks and tabs at both ends
-// removed, empty lines left out.
-std::vector<std::string_view> ContentLines(const std::string& text)
-{
-    std::vector<std::string_view> lines;
-    vbs::ForEachLine(std::string_view(text), [&](std::string_view line) {
-        const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos)
-            return;
-        lines.push_back(line.substr(first, line.find_last_not_of(" \t") - first + 1));
-    });
-    return lines;
-}
-
-// Whether the settings store, writing the file at `path` back, keeps all of
-// its content: its text read and written again holds the same lines. Lines
-// outside any topic, a text after a topic name, repeated keys or topics,
-// empty topics and zero bytes would be lost.
-bool StoreKeepsContent(const vbs::FileString& path)
+// The bytes of the regular file at `path` (not through a link), as many as
+// the settings store reads at most: false when there is no such file or it
+// cannot be read whole.
+bool ReadTaskBytes(const vbs::FileString& path, std::string& bytes)
 {
     const vbs::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (!fd.IsOpen())
         return false;
     struct stat st;
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) > vbs::ProfilingIni::kMaxTextSize)
+        return false;
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    return vbs::ReadUpTo(fd.Get(), &bytes[0], bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+// Whether the settings store, writing the file at `path` back, keeps all of
+// its content (taskfiletext::StoreKeepsLines).
+bool StoreKeepsContent(const vbs::FileString& path, bool trailingEmptyTopics)
+{
     std::string bytes;
-    bool ok = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestCheckedFile;
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t got = ::read(fd.Get(), &bytes[done], bytes.size() - done);
-            ok = got > 0;
-            if (ok)
-                done += static_cast<std::size_t>(got);
-        }
-    }
-    if (!ok)
+    if (!ReadTaskBytes(path, bytes))
         return false;
     const vbs::StringBase<char> text = vbs::DecodeIniBytes(bytes.data(), bytes.size());
-    if (text.find('\0') != std::string::npos)
-        return false;
-    vbs::IniTables tables;
-    try {
-        vbs::ParseIniText(text, tables);
-    } catch (const vbs::Exception&) {
-        return false;
-    }
-    const std::string rebuilt = vbs::BuildIniText(tables);
-    return ContentLines(text) == ContentLines(rebuilt);
+    return taskfiletext::StoreKeepsLines(text, trailingEmptyTopics);
 }
 
 }  // namespace
@@ -116,21 +90,71 @@ void Task::OpenFile()
     } catch (const vbs::Exception&) {
         // A file that is no task file gets the error state only when the
         // rest of it survives the writing.
-        if (!StoreKeepsContent(mPath))
+        if (!StoreKeepsContent(mPath, false)) {
+            RememberStatedError();
             DropChanges();
+            mOnlyTextAnswer = true;
+        }
         throw;
     }
 }
 
-void Task::RequireFaithfulWriteBack()
+void Task::RememberStatedError()
 {
-    if (StoreKeepsContent(mPath))
-        return;
+    vbs::Profiling& settings = mCtrlFile.GetSettings();
+    try {
+        settings.SelectTopic("Task");
+        vbs::StringBase<char> state;
+        if (settings.KeyExists("State"))
+            settings.ReadString("State", state);
+        if (state == "Error" && settings.KeyExists("Error"))
+            settings.ReadString("Error", mStatedError);
+    } catch (const vbs::Exception&) {
+        mStatedError.clear();
+    }
+}
+
+bool Task::StoreKeepsFile()
+{
+    return StoreKeepsContent(mPath, true);
+}
+
+vbs::StringBase<char> Task::WhyStoreChangesFile() const
+{
+    std::string bytes;
+    std::string why = "it cannot be read";
+    if (ReadTaskBytes(mPath, bytes))
+        why = taskfiletext::WhatStoreChanges(vbs::DecodeIniBytes(bytes.data(), bytes.size()), true);
+    return vbs::StringBase<char>("The request was not carried out: writing the task file back would lose or "
+                                 "change lines of it (") + why + ").";
+}
+
+void Task::AnswerAsText(const vbs::StringBase<char>& error, std::int64_t code)
+{
     DropChanges();
-    throw vbs::Exception(kFreeTextError,
-                         "the task file is left as it is: writing its state would lose or change "
-                         "lines of it (text before the first topic, a key given twice or without a "
-                         "name, text after a topic name, or bytes that are no text)");
+    const vbs::StringBase<char> shown = EscapeLogText(error);
+    std::string bytes;
+    std::string edited;
+    const char* why = nullptr;
+    if (!ReadTaskBytes(mPath, bytes))
+        why = "it cannot be read";
+    else if (!taskfiletext::AnswerWithError(bytes, shown, code, edited))
+        why = "it is no request in 8-bit or UTF-8 text";
+    // The answer and the nested messages without the plug-in's name in
+    // front; the message gets its final full stop from the exception.
+    const vbs::StringBase<char> leftAlone =
+        vbs::StringBase<char>("the task file is left as it is: ") + ReasonText(shown) + ".";
+    if (!why) {
+        try {
+            RequireTaskFile();
+            vbs::WriteIniFileAtomic(mPath, edited);
+            return;
+        } catch (const vbs::Exception& e) {
+            throw vbs::Exception(kFreeTextError,
+                                 leftAlone + " Writing that answer into it failed: " + ReasonText(e.GetText()));
+        }
+    }
+    throw vbs::Exception(kFreeTextError, leftAlone + " It cannot be answered as text: " + why);
 }
 
 bool Task::Claim()

@@ -34,17 +34,35 @@ protected:
     // vbs::FileException 1003 for the path. When the open throws and the
     // settings store could not write the file back with all of its content
     // (text outside topics, zero bytes, ...), DropChanges before the
-    // exception passes on.
+    // exception passes on; AnswerAsText may then still answer a request.
     void OpenFile();
     // Writes back what changed. Not a regular file (any more): DropChanges
     // and vbs::FileException 1003 for the path.
     void FlushFile();
-    // Throws vbs::Exception 2000, after DropChanges, when the settings store,
-    // writing the file back, would lose or change a line of it as it is on
-    // disk now (lines before the first topic, a repeated or empty key, text
-    // after a topic name, zero bytes, ...). Call before the first write of a
-    // task, so that such a file is left exactly as the tool wrote it.
-    void RequireFaithfulWriteBack();
+    // Whether the settings store, writing the file back, keeps every line of
+    // it as it is on disk now (a trailing empty topic aside, which it drops
+    // and nothing needs). When it does not (lines before the first topic, a
+    // repeated or empty key, text after a topic name, ...), the request is
+    // answered by AnswerAsText instead and this answers false. Call before
+    // the first write of a task.
+    bool StoreKeepsFile();
+    // Answers the request without the settings store (DropChanges first):
+    // only its "State" becomes "Error", "Error" = `error` (escaped as log
+    // texts are, EscapeLogText) and "LastError" =
+    // `code` are set in its topic "Task", every other byte of the file stays
+    // (taskfiletext::AnswerWithError). Throws vbs::Exception 2000 naming
+    // `error` and the cause when even that cannot be done (the file is not
+    // a request in 8-bit text, or it cannot be written); the file is then
+    // left as it is.
+    void AnswerAsText(const vbs::StringBase<char>& error, std::int64_t code);
+    // Why the store cannot write the file back, as an "Error" text.
+    vbs::StringBase<char> WhyStoreChangesFile() const;
+    // Whether OpenFile failed on a file that the store would change: only
+    // AnswerAsText may then answer it.
+    bool OnlyTextAnswer() const { return mOnlyTextAnswer; }
+    // For such a file: the "Error" text it holds when its "State" is
+    // "Error", else empty.
+    const vbs::StringBase<char>& StatedError() const { return mStatedError; }
     // Forgets every pending change, so that nothing is written to the path
     // any more.
     void DropChanges();
@@ -66,10 +84,14 @@ protected:
     std::int64_t miLastError;
 
 private:
+    // Keeps the "Error" of a file whose "State" is "Error" (StatedError).
+    void RememberStatedError();
     // Throws (after DropChanges) when the path is not a regular file.
     void RequireTaskFile();
 
     bool mChangesDropped = false;
+    bool mOnlyTextAnswer = false;
+    vbs::StringBase<char> mStatedError;
 };
 
 #endif  // TASKS_TASK_H

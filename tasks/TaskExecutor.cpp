@@ -2,12 +2,16 @@
 
 #include "base/Exception.h"
 #include "base/FileException.h"
+#include "base/settings/IniFile.h"
 #include "tasks/AcrobatTask.h"
 #include "tasks/PlimoPdfTreeScan.h"
 #include "tasks/TaskLogText.h"
 
 #include <cstring>
 #include <exception>
+#include <iterator>
+
+#include <sys/stat.h>
 
 #include <syslog.h>
 
@@ -17,11 +21,14 @@ namespace {
 
 constexpr std::uint64_t kScanEvery = 6;
 
-void LogFailure(const char* what, const vbs::StringBase<char>& path, const char* reason)
+// "PlimoPdf: WHAT PATH: REASON." at LOG_ERR, the module's name and the full
+// stop said once. The path is absolute (the scan finds it relative to the
+// current folder).
+void LogFailure(const char* what, const vbs::FileString& path, const vbs::StringBase<char>& reason)
 {
-    const vbs::StringBase<char> where = EscapeLogText(path);
-    const vbs::StringBase<char> why = EscapeLogText(reason);
-    ::syslog(LOG_ERR, "PlimoPdf: %s%s%s: %s", what, where.empty() ? "" : " ", where.c_str(),
+    const vbs::StringBase<char> where = EscapeLogText(vbs::MakeAbsolutePath(path));
+    const vbs::StringBase<char> why = EscapeLogText(ReasonText(reason));
+    ::syslog(LOG_ERR, "%s: %s%s%s: %s.", kPlugInModuleName, what, where.empty() ? "" : " ", where.c_str(),
              why.c_str());
 }
 
@@ -36,14 +43,17 @@ void TaskExecutor::Idle()
     if (msiIdleCalls >= kScanEvery) {
         msiIdleCalls = 0;
         try {
+            mFound.clear();
             PlimoPdfTreeScan<TaskExecutor> scan(*this);
             scan.Scan();
+            for (auto it = mLogged.begin(); it != mLogged.end();)
+                it = mFound.count(it->first) != 0 ? std::next(it) : mLogged.erase(it);
         } catch (const vbs::Exception& e) {
-            LogFailure("task-folder scan failed", "", e.GetText());
+            LogFailure("task-folder scan failed", vbs::FileString(), e.GetText());
         } catch (const std::exception& e) {
-            LogFailure("task-folder scan failed", "", e.what());
+            LogFailure("task-folder scan failed", vbs::FileString(), e.what());
         } catch (...) {
-            LogFailure("task-folder scan failed", "", "unknown exception");
+            LogFailure("task-folder scan failed", vbs::FileString(), "unknown exception");
         }
     }
     ++msiIdleCalls;
@@ -51,6 +61,7 @@ void TaskExecutor::Idle()
 
 void TaskExecutor::OnNextFile(const vbs::FileString& path)
 {
+    mFound.insert(path);
     if (!Task::IsTaskFile(path))
         return;
     try {
@@ -58,17 +69,40 @@ void TaskExecutor::OnNextFile(const vbs::FileString& path)
         task.Execute();
     } catch (const vbs::FileException& e) {
         // The system's reason too: a full disk, a missing right.
-        vbs::StringBase<char> text(e.GetText());
+        vbs::StringBase<char> text = ReasonText(e.GetText());
         if (e.GetSystemError() != 0)
             text += vbs::StringBase<char>(" (") + std::strerror(static_cast<int>(e.GetSystemError())) + ")";
-        LogFailure("task file", path, text.c_str());
+        LogLeftAlone(path, text);
     } catch (const vbs::Exception& e) {
-        LogFailure("task file", path, e.GetText());
+        LogLeftAlone(path, e.GetText());
     } catch (const std::exception& e) {
-        LogFailure("task file", path, e.what());
+        LogLeftAlone(path, e.what());
     } catch (...) {
-        LogFailure("task file", path, "unknown exception");
+        LogLeftAlone(path, "unknown exception");
     }
+}
+
+void TaskExecutor::LogLeftAlone(const vbs::FileString& path, const std::string& reason)
+{
+    LoggedFile now;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+        now.device = st.st_dev;
+        now.inode = st.st_ino;
+        now.size = st.st_size;
+        now.modified = st.st_mtim;
+    }
+    now.reason = reason;
+    const auto known = mLogged.find(path);
+    if (known != mLogged.end()) {
+        const LoggedFile& then = known->second;
+        if (then.device == now.device && then.inode == now.inode && then.size == now.size &&
+            then.modified.tv_sec == now.modified.tv_sec && then.modified.tv_nsec == now.modified.tv_nsec &&
+            then.reason == now.reason)
+            return;
+    }
+    LogFailure("task file", path, reason);
+    mLogged[path] = now;
 }
 
 vbs::FileString TaskExecutor::SearchPath() const

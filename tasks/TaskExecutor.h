@@ -7,6 +7,12 @@
 #include "base/StringBase.h"
 
 #include <cstdint>
+#include <ctime>
+#include <map>
+#include <set>
+#include <string>
+
+#include <sys/types.h>
 
 // Created and owned by the plug-in implementation; Idle is called on every
 // idle call of the plug-in. Host main thread only.
@@ -23,7 +29,10 @@ public:
     // the system log.
     void Idle();
     // Executes the task file at `path` (an AcrobatTask); a path that is not
-    // a regular file (a symbolic link, FIFO, device, folder) is skipped.
+    // a regular file (a symbolic link, FIFO, device, folder) is skipped. A
+    // file that the task leaves alone (it throws) is logged once, and again
+    // only when the file (its identity, size or modification time) or the
+    // reason changes.
     void OnNextFile(const vbs::FileString& path);
 
     // The folder of the scan: empty, the current folder.
@@ -34,6 +43,25 @@ public:
 
     // Idle calls since the last scan; 0 when the plug-in is loaded.
     static std::uint64_t msiIdleCalls;
+
+private:
+    // What was logged of a file that was left alone.
+    struct LoggedFile {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        struct timespec modified {};
+        std::string reason;
+    };
+
+    // Logs the reason for the file at `path` unless it was logged for the
+    // file as it is now.
+    void LogLeftAlone(const vbs::FileString& path, const std::string& reason);
+
+    std::map<std::string, LoggedFile> mLogged;
+    // The files found by the scan that runs; what was logged of the others
+    // is forgotten after it.
+    std::set<std::string> mFound;
 };
 
 #endif  // TASKS_TASKEXECUTOR_H

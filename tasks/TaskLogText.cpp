@@ -81,3 +81,15 @@ vbs::StringBase<char> LogTopicText(const vbs::StringBase<char>& log)
     out.ReplaceAll("=", "\\x3D");
     return out;
 }
+
+vbs::StringBase<char> ReasonText(const vbs::StringBase<char>& message)
+{
+    std::string_view text(message);
+    const std::string_view name(kPlugInModuleName);
+    if (text.substr(0, name.size()) == name && text.size() > name.size() + 1 &&
+        (text.substr(name.size(), 2) == ": " || text.substr(name.size(), 2) == ", "))
+        text.remove_prefix(name.size() + 2);
+    if (!text.empty() && text.back() == '.')
+        text.remove_suffix(1);
+    return vbs::StringBase<char>(std::string(text));
+}

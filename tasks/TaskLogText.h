@@ -20,4 +20,13 @@ vbs::StringBase<char> EscapeLogText(const vbs::StringBase<char>& text);
 // that each line is stored whole.
 vbs::StringBase<char> LogTopicText(const vbs::StringBase<char>& log);
 
+// The name that begins the plug-in's own messages and its system-log lines.
+constexpr char kPlugInModuleName[] = "PlimoPdf";
+
+// `message` (an exception's message) as the reason in a line that names the
+// plug-in itself and ends with its own full stop: without the plug-in's
+// name in front ("PlimoPdf: ", or "PlimoPdf, " before a location) and
+// without one full stop at its end.
+vbs::StringBase<char> ReasonText(const vbs::StringBase<char>& message);
+
 #endif  // TASKS_TASKLOGTEXT_H

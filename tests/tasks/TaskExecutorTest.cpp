@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -118,22 +119,103 @@ TEST_F(TaskExecutorTest, TaskThatCannotWriteItsErrorStateStaysInsideTheCall)
     EXPECT_EQ(plugintest::CapturedSystemLog()[0].second.rfind("PlimoPdf: task file " + other + ": ", 0), 0u)
         << plugintest::CapturedSystemLog()[0].second;
 
-    // A request that the store would change when writing its state: a key
-    // given twice.
-    const std::string twice = mFolder + "/Task4.vbc";
-    const std::string request = std::string(kNewerRequest) + "\n[Parameter]\no=a.pdf\no=b.pdf\n";
-    WriteFile(twice, request);
+    // A request that the store would change when writing its state, in
+    // UTF-16, which is not answered in its text either.
+    const std::string wide = mFolder + "/Task4.vbc";
+    std::string request = "\xFF\xFE";
+    for (const char c : std::string(kNewerRequest) + "\n[Parameter]\no=a.pdf\no=b.pdf\n") {
+        request.push_back(c);
+        request.push_back('\0');
+    }
+    WriteFile(wide, request);
     plugintest::CapturedSystemLog().clear();
-    EXPECT_NO_THROW(mExecutor.OnNextFile(twice));
-    EXPECT_EQ(ReadFile(twice), request);
+    EXPECT_NO_THROW(mExecutor.OnNextFile(wide));
+    EXPECT_EQ(ReadFile(wide), request);
     ASSERT_EQ(plugintest::CapturedSystemLog().size(), 1u);
-    const std::string& line = plugintest::CapturedSystemLog()[0].second;
-    EXPECT_EQ(line.rfind("PlimoPdf: task file " + twice + ": ", 0), 0u) << line;
-    EXPECT_NE(line.find("left as it is"), std::string::npos) << line;
+    // The plug-in's name and the full stop once.
+    EXPECT_EQ(plugintest::CapturedSystemLog()[0].second,
+              "PlimoPdf: task file " + wide + ": error - the task file is left as it is: The request was not "
+              "carried out: writing the task file back would lose or change lines of it (the key \"o\" is given "
+              "twice in topic [Parameter]). It cannot be answered as text: it is no request in 8-bit or UTF-8 "
+              "text.");
 
     // A file that vanished after the scan found it.
     EXPECT_NO_THROW(mExecutor.OnNextFile(mFolder + "/Task2.vbc"));
     EXPECT_FALSE(testsupport::FileExists(mFolder + "/Task2.vbc"));
+}
+
+TEST_F(TaskExecutorTest, FileLeftAloneIsLoggedOnceUntilItChanges)
+{
+    const std::string path = mFolder + "/Task1.vbc";
+    const std::string text = "notes of another program\n[Other]\nkey=value\n";
+    WriteFile(path, text);
+    plugintest::CapturedSystemLog().clear();
+    for (int scan = 0; scan < 5; ++scan)
+        mExecutor.OnNextFile(path);
+    EXPECT_EQ(plugintest::CapturedSystemLog().size(), 1u);
+
+    // Another size, then the same size written again later: logged anew.
+    WriteFile(path, text + "more=1\n");
+    mExecutor.OnNextFile(path);
+    mExecutor.OnNextFile(path);
+    EXPECT_EQ(plugintest::CapturedSystemLog().size(), 2u);
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    mExecutor.OnNextFile(path);
+    EXPECT_EQ(plugintest::CapturedSystemLog().size(), 3u);
+    EXPECT_EQ(ReadFile(path), text + "more=1\n");
+}
+
+TEST_F(TaskExecutorTest, FileGoneFromTheFolderIsLoggedAgainWhenItComesBack)
+{
+    ScopedCurrentFolder here(mFolder);
+    const std::string text = "notes of another program\n[Other]\nkey=value\n";
+    WriteFile("Task1.vbc", text);
+    plugintest::CapturedSystemLog().clear();
+    TaskExecutor::msiIdleCalls = 6;
+    mExecutor.Idle();
+    ASSERT_EQ(plugintest::CapturedSystemLog().size(), 1u);
+    // Found as "Task1.vbc", named by its absolute path; the plug-in's name
+    // and the full stop once.
+    const std::string& line = plugintest::CapturedSystemLog()[0].second;
+    EXPECT_EQ(line.rfind("PlimoPdf: task file " + mFolder + "/Task1.vbc: error - the task file is left as it is: "
+                         "Task1.vbc: fatal error VX1144 - ", 0), 0u) << line;
+    EXPECT_EQ(line.find("PlimoPdf", 1), std::string::npos) << line;
+    EXPECT_EQ(line.find(".."), std::string::npos) << line;
+    const std::string end = "found. It cannot be answered as text: it is no request in 8-bit or UTF-8 text.";
+    ASSERT_GT(line.size(), end.size());
+    EXPECT_EQ(line.substr(line.size() - end.size()), end);
+    ::rename("Task1.vbc", "kept.txt");
+    TaskExecutor::msiIdleCalls = 6;
+    mExecutor.Idle();
+    ::rename("kept.txt", "Task1.vbc");
+    TaskExecutor::msiIdleCalls = 6;
+    mExecutor.Idle();
+    EXPECT_EQ(plugintest::CapturedSystemLog().size(), 2u);
+}
+
+TEST_F(TaskExecutorTest, HeaderThatDoesNotFitIsAnsweredOnce)
+{
+    // Another type's GUID: the error state is written once; later scans
+    // find it already said and leave the file (its inode) alone.
+    const std::string path = mFolder + "/Task1.vbc";
+    std::string text = kNewerRequest;
+    text.replace(text.find("C06B5161"), 8, "C06B5199");
+    WriteFile(path, text);
+    plugintest::CapturedSystemLog().clear();
+    mExecutor.OnNextFile(path);
+    const std::string answered = ReadFile(path);
+    EXPECT_NE(answered.find("State=Error"), std::string::npos) << answered;
+    EXPECT_NE(answered.find("LastError=3500"), std::string::npos) << answered;
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    for (int scan = 0; scan < 3; ++scan)
+        mExecutor.OnNextFile(path);
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadFile(path), answered);
+    EXPECT_TRUE(plugintest::CapturedSystemLog().empty());
 }
 
 }  // namespace

@@ -104,4 +104,23 @@ TEST(TaskLogTextTest, EscapedLineBreaksAddNoTopic)
     EXPECT_EQ(lines[0], "ERROR (3502): File not found: x\\n[Task]\\nState=Finished");
 }
 
+TEST(TaskLogTextTest, ReasonDropsThePlugInsNameInFrontAndOneFullStopAtTheEnd)
+{
+    struct Case {
+        const char* message;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"PlimoPdf: error - the task file is left as it is.", "error - the task file is left as it is"},
+        {"PlimoPdf, Task1.vbc: fatal error VX1031 - file is corrupt.", "Task1.vbc: fatal error VX1031 - file is corrupt"},
+        {"unknown exception", "unknown exception"},
+        {"ends with two stops..", "ends with two stops."},
+        {"PlimoPdfCmd: another program.", "PlimoPdfCmd: another program"},
+        {"PlimoPdf:", "PlimoPdf:"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(ReasonText(c.message)), c.reason) << c.message;
+}
+
 }  // namespace
