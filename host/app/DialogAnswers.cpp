@@ -28,7 +28,9 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <QVariant>
 
+#include <algorithm>
 #include <chrono>
 #include <list>
 #include <ostream>
@@ -216,16 +218,56 @@ const char* TickState(bool checked)
     return checked ? " ticked" : " unticked";
 }
 
-std::string Entries(const QStringList& entries)
+// The value a script gives as "=VALUE" for an entry: its user data as text,
+// empty when it carries none.
+QString EntryValue(const QVariant& data)
+{
+    return data.isValid() && !data.isNull() ? data.toString() : QString();
+}
+
+// The entries, each with " =VALUE" after it when it carries a value.
+std::string Entries(const QStringList& entries, const QStringList& values = QStringList())
 {
     std::string text;
-    for (const QString& e : entries)
-        text += (text.empty() ? "" : ", ") + Quote(e);
+    for (int i = 0; i < entries.size(); ++i) {
+        text += (text.empty() ? "" : ", ") + Quote(entries[i]);
+        if (i < values.size() && !values[i].isEmpty())
+            text += " =" + Utf8(values[i]);
+    }
     return text.empty() ? "(none)" : text;
 }
 
-// The entries of an item view's top level, in its shown column.
-QStringList ViewEntries(QAbstractItemView* view, QStringList* chosen)
+// The row of the entry that `wanted` names among `texts`: "#N" is the Nth
+// entry (from 1), "=VALUE" the entry whose value is VALUE, anything else
+// the entry with that shown text. AnswerFailure when there is none.
+int EntryRow(const QStringList& texts, const QStringList& values, const QString& wanted, const std::string& what)
+{
+    if (wanted.startsWith(QLatin1Char('#'))) {
+        bool number = false;
+        const int n = wanted.mid(1).toInt(&number);
+        if (!number || n < 1 || n > texts.size())
+            throw AnswerFailure(what + " has no entry " + Quote(wanted) + " (it has " +
+                                std::to_string(texts.size()) + ", numbered from #1)");
+        return n - 1;
+    }
+    if (wanted.startsWith(QLatin1Char('='))) {
+        const int row = values.indexOf(wanted.mid(1));
+        if (row < 0 || wanted.size() == 1)
+            throw AnswerFailure(what + " has no entry with the value " + Quote(wanted) + " (" +
+                                (values.join(QString()).isEmpty() ? std::string("its entries carry no values")
+                                                                  : "values: " + Entries(values)) +
+                                ")");
+        return row;
+    }
+    const int row = texts.indexOf(wanted);
+    if (row < 0)
+        throw AnswerFailure(what + " has no entry " + Quote(wanted));
+    return row;
+}
+
+// The entries of an item view's top level, in its shown column, with their
+// values into `values` when asked.
+QStringList ViewEntries(QAbstractItemView* view, QStringList* chosen, QStringList* values = nullptr)
 {
     QStringList entries;
     QAbstractItemModel* model = view->model();
@@ -237,10 +279,21 @@ QStringList ViewEntries(QAbstractItemView* view, QStringList* chosen)
         const QModelIndex index = model->index(row, column, root);
         const QString text = model->data(index, Qt::DisplayRole).toString();
         entries.append(text);
+        if (values)
+            values->append(EntryValue(model->data(index, Qt::UserRole)));
         if (chosen && view->selectionModel() && view->selectionModel()->isSelected(index))
             chosen->append(text);
     }
     return entries;
+}
+
+// A combo box's shown texts and values.
+void ComboEntries(QComboBox* combo, QStringList& texts, QStringList& values)
+{
+    for (int i = 0; i < combo->count(); ++i) {
+        texts.append(combo->itemText(i));
+        values.append(EntryValue(combo->itemData(i, Qt::UserRole)));
+    }
 }
 
 // One line for the widget, or empty for a widget that shows no text of its
@@ -251,7 +304,9 @@ std::string Describe(QWidget* w, bool& descend)
     const std::string name = w->objectName().isEmpty() ? std::string("-") : Utf8(w->objectName());
     descend = false;
     if (auto* label = qobject_cast<QLabel*>(w)) {
-        const QString text = label->buddy() ? WithoutMnemonic(label->text()) : label->text();
+        // Without the zero-width spaces that let a long path wrap.
+        const QString text =
+            (label->buddy() ? WithoutMnemonic(label->text()) : label->text()).remove(QChar(0x200B));
         line << "label " << name << " ";
         if (text.isEmpty() && !label->pixmap(Qt::ReturnByValue).isNull())
             line << "(picture)";
@@ -276,11 +331,11 @@ std::string Describe(QWidget* w, bool& descend)
         descend = true;
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         QStringList entries;
-        for (int i = 0; i < combo->count(); ++i)
-            entries.append(combo->itemText(i));
+        QStringList values;
+        ComboEntries(combo, entries, values);
         line << "combo box " << name << " "
              << (combo->currentIndex() < 0 ? std::string("(none chosen)") : Quote(combo->itemText(combo->currentIndex())))
-             << " of " << Entries(entries);
+             << " of " << Entries(entries, values);
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         // Never the content: it may be a password.
         line << "line edit " << name << (edit->text().isEmpty() ? " empty" : " filled");
@@ -300,9 +355,10 @@ std::string Describe(QWidget* w, bool& descend)
             line << "text edit " << name << (plain->document()->isEmpty() ? " empty" : " filled");
     } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
         QStringList chosen;
-        const QStringList entries = ViewEntries(view, &chosen);
+        QStringList values;
+        const QStringList entries = ViewEntries(view, &chosen, &values);
         line << "list " << name << " "
-             << (chosen.isEmpty() ? std::string("(none chosen)") : Entries(chosen)) << " of " << Entries(entries);
+             << (chosen.isEmpty() ? std::string("(none chosen)") : Entries(chosen)) << " of " << Entries(entries, values);
     } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
         line << "spin box " << name << " " << Quote(spin->text());
     } else if (auto* progress = qobject_cast<QProgressBar*>(w)) {
@@ -365,6 +421,7 @@ struct DialogAnswers::Members {
     void Apply(const Answer& answer, QWidget* dialog);
     void Print(QWidget* dialog);
     void Close(const QPointer<QWidget>& dialog, const std::string& why);
+    void Abandon(const std::string& failed);
     Shown* Find(const QWidget* dialog);
     // Drops the records the predicate picks, with their connections.
     template <typename Predicate>
@@ -386,6 +443,12 @@ struct DialogAnswers::Members {
     QPointer<QTimer> timer;
     std::list<Shown> shown;
     QPointer<QWidget> lastActive;
+    // After a dialog failed, while a dialog that was open then is still
+    // open: the failed dialog's name, and those dialogs. Every dialog then
+    // active is closed as by Escape, so that none goes on with choices the
+    // script did not make.
+    std::string abandonedAfter;
+    std::vector<QPointer<QWidget>> road;
 };
 
 namespace {
@@ -426,6 +489,8 @@ void DialogAnswers::Members::Detach()
 {
     delete timer.data();
     shown.clear();
+    road.clear();
+    abandonedAfter.clear();
     lastActive = nullptr;
 }
 
@@ -454,6 +519,11 @@ void DialogAnswers::Members::Tick()
 {
     Forget([](const Shown& s) { return !s.dialog || !s.dialog->isVisible(); });
     QWidget* active = QApplication::activeModalWidget();
+    road.erase(std::remove_if(road.begin(), road.end(),
+                              [](const QPointer<QWidget>& d) { return !d || !d->isVisible(); }),
+               road.end());
+    if (road.empty())
+        abandonedAfter.clear();
     if (!active) {
         lastActive = nullptr;
         return;
@@ -484,6 +554,13 @@ void DialogAnswers::Members::Tick()
     if (s->busy)
         return;
     QPointer<QWidget> target(active);
+    if (!abandonedAfter.empty() && !s->closing) {
+        s->busy = true;
+        const std::string why = "dialog " + NameOf(active) + " (" + Quote(active->windowTitle()) +
+                                ") is left without its answers after dialog " + abandonedAfter + " failed";
+        QMetaObject::invokeMethod(timer.data(), [this, target, why] { Close(target, why); }, Qt::QueuedConnection);
+        return;
+    }
     if (NextFor(active) != queue.end()) {
         s->busy = true;
         QMetaObject::invokeMethod(timer.data(), [this, target] { Step(target); }, Qt::QueuedConnection);
@@ -504,6 +581,7 @@ void DialogAnswers::Members::Tick()
     why << "dialog " << NameOf(active) << " (" << Quote(active->windowTitle()) << ") waited " << timeoutMs / 1000.0
         << " s with no answer";
     failures.push_back(why.str() + "; closed it (reject)");
+    Abandon(NameOf(active));
     s->closing = true;
     s->since = now;
     s->busy = true;
@@ -545,6 +623,8 @@ void DialogAnswers::Members::Step(const QPointer<QWidget>& dialog)
     if (it == queue.end())
         return;
     Answer answer = std::move(*it);
+    // A short text stays in the moved-from string's own array.
+    WipeText(it->value);
     queue.erase(it);
     if (Shown* s = Find(dialog)) {
         s->busy = true;
@@ -565,8 +645,29 @@ void DialogAnswers::Members::Step(const QPointer<QWidget>& dialog)
         s->busy = false;
         s->since = Clock::now();
     }
-    if (!failure.empty())
+    if (!failure.empty()) {
         Close(dialog, failure);
+        Abandon(name);
+    }
+}
+
+// A dialog failed: the answers still queued were written for the road it
+// was on, so none of them is used, and the dialogs still open on that road
+// are closed as they come back (Tick).
+void DialogAnswers::Members::Abandon(const std::string& failed)
+{
+    abandonedAfter = failed;
+    for (const Shown& s : shown) {
+        if (s.dialog && s.dialog->isVisible())
+            road.push_back(s.dialog);
+    }
+    for (Answer& a : queue) {
+        failures.push_back("dropped the answer \"" + DialogAnswers::Describe(a) + "\" for " +
+                           (a.dialog == "*" ? std::string("any dialog") : "dialog " + a.dialog) + " (" + a.origin +
+                           ") after dialog " + failed + " failed");
+        WipeText(a.value);
+    }
+    queue.clear();
 }
 
 void DialogAnswers::Members::Apply(const Answer& answer, QWidget* dialog)
@@ -616,23 +717,34 @@ void DialogAnswers::Members::Apply(const Answer& answer, QWidget* dialog)
                 lists.append(w);
         }
         QWidget* list = Usable(lists, dialog, what);
-        out << "dialog " << name << ": choose " << answer.widget << " " << Quote(entry) << "\n" << std::flush;
-        if (auto* combo = qobject_cast<QComboBox*>(list)) {
-            const int index = combo->findText(entry, Qt::MatchExactly);
-            if (index < 0)
-                throw AnswerFailure(what + " has no entry " + Quote(entry));
-            combo->setCurrentIndex(index);
+        out << "dialog " << name << ": choose " << answer.widget << " " << Quote(entry) << std::flush;
+        QStringList texts;
+        QStringList values;
+        auto* combo = qobject_cast<QComboBox*>(list);
+        auto* view = qobject_cast<QAbstractItemView*>(list);
+        if (combo)
+            ComboEntries(combo, texts, values);
+        else
+            texts = ViewEntries(view, nullptr, &values);
+        int row = -1;
+        try {
+            row = EntryRow(texts, values, entry, what);
+        } catch (...) {
+            out << "\n" << std::flush;
+            throw;
+        }
+        // By number or value: the entry's shown text, as a person sees it.
+        if (texts[row] != entry)
+            out << " (" << Quote(texts[row]) << ")";
+        out << "\n" << std::flush;
+        if (combo) {
+            combo->setCurrentIndex(row);
             // As a person's choice in the open list does.
-            emit combo->activated(index);
-            emit combo->textActivated(entry);
+            emit combo->activated(row);
+            emit combo->textActivated(texts[row]);
             break;
         }
-        auto* view = static_cast<QAbstractItemView*>(list);
         QAbstractItemModel* model = view->model();
-        const QStringList entries = ViewEntries(view, nullptr);
-        const int row = entries.indexOf(entry);
-        if (!model || row < 0)
-            throw AnswerFailure(what + " has no entry " + Quote(entry));
         const int column = view->currentIndex().isValid() ? view->currentIndex().column() : 0;
         const QModelIndex index = model->index(row, column, view->rootIndex());
         view->scrollTo(index);
@@ -703,6 +815,7 @@ DialogAnswers::~DialogAnswers()
 void DialogAnswers::Queue(Answer answer)
 {
     m->queue.push_back(std::move(answer));
+    WipeText(answer.value);
 }
 
 size_t DialogAnswers::Queued() const

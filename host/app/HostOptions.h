@@ -12,9 +12,10 @@ namespace acrohost {
 // What the command line asks for.
 struct HostOptions {
     enum class Command {
-        Help,   // print the help text
-        Run,    // run a script of host actions
-        Serve,  // run the host's idle loop in a folder
+        Help,     // print the help text
+        Version,  // print the versions
+        Run,      // run a script of host actions
+        Serve,    // run the host's idle loop in a folder
     };
 
     Command command = Command::Help;
@@ -28,6 +29,7 @@ struct HostOptions {
     std::string script;                 // run: the script file; empty reads standard input
     std::string serveFolder;            // serve: the folder; empty is the current folder
     long serveSeconds = -1;             // serve: --seconds N; -1 runs until a signal
+    bool untilIdle = false;             // serve: --until-idle, stop when no request is left
 };
 
 // A command line that cannot be understood; what() is the reason.
@@ -36,17 +38,27 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads `text` as a whole number from 0 up, in decimal as strtol reads it,
-// into `value`; false (and `value` unchanged) when the text is empty, holds
-// anything after the number, or is negative. For the command line and the
-// script actions alike.
-bool ReadCount(const std::string& text, long& value);
+// The largest number that --seconds and idle take.
+constexpr long kLargestServeSeconds = 86400;
+constexpr long kLargestIdleRounds = 1000000;
+
+// Reads `text` as a whole decimal number from 0 to `largest` into `value`.
+// Answers false (and `value` unchanged) with the reason in `why`: the text
+// ("\"x\" is not a number") when it is empty or holds anything but digits
+// after an optional "-", or the range ("\"-1\" is out of range (0 to 10)")
+// when it is a number outside it. For the command line and the script
+// actions alike.
+bool ReadCount(const std::string& text, long largest, long& value, std::string& why);
 
 // Reads the arguments after the program name. Throws UsageError.
 HostOptions ParseHostOptions(const std::vector<std::string>& args);
 
 // The help text: usage, options and every script action.
 std::string HostHelpText(const std::string& programName);
+
+// The --version text: the program's version, the host version that the
+// plug-ins see with these options, and the plug-in interface's version.
+std::string HostVersionText(const std::string& programName, const HostOptions& options);
 
 }  // namespace acrohost
 

@@ -12,7 +12,9 @@ namespace acrohost {
 // \" and \\ stand for " and \. Outside quotes, "#" at the start of a word
 // begins a comment that runs to the end of the line.
 // Answers false with `error` set when a quote is left open; `words` is then
-// unspecified.
+// unspecified. A word may be a secret (the text of dialog-type): the words
+// held in `words` before are wiped, and splitting leaves no other copy of a
+// word in memory; the caller wipes `words` (WipeText) when done.
 bool SplitScriptLine(const std::string& text, std::vector<std::string>& words, std::string& error);
 
 }  // namespace acrohost

@@ -4,9 +4,12 @@
 #include "host/app/HostSession.h"
 #include "host/app/ScriptLine.h"
 #include "host/av/Viewer.h"
+#include "host/av/ViewerErrors.h"
 #include "host/core/Atoms.h"
 #include "host/core/HostCalls.h"
+#include "host/core/HostError.h"
 #include "host/core/HostObjects.h"
+#include "host/core/WipeText.h"
 #include "host/pd/HostDoc.h"
 
 #include <cerrno>
@@ -36,11 +39,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-long ParseCount(const std::string& text, const char* what)
+long ParseCount(const std::string& text, const char* what, long largest)
 {
     long value = 0;
-    if (!ReadCount(text, value))
-        throw ActionFailure(std::string(what) + " \"" + text + "\" is not a number");
+    std::string why;
+    if (!ReadCount(text, largest, value, why))
+        throw ActionFailure(std::string(what) + " " + why);
     return value;
 }
 
@@ -74,7 +78,9 @@ const std::vector<ScriptRunner::Action>& ScriptRunner::Actions()
         {"dialog-untick", "DIALOG BOX", 2, 2, "when DIALOG is open, untick BOX",
          &ScriptRunner::Dialog<DialogAnswers::Kind::Untick>},
         {"dialog-choose", "DIALOG LIST ENTRY", 3, 3,
-         "when DIALOG is open, choose the entry with the text ENTRY in its combo box or list LIST",
+         "when DIALOG is open, choose an entry of its combo box or list LIST: ENTRY is the shown "
+         "(translated) text, #N the Nth entry (from #1), or =VALUE the entry whose value is VALUE "
+         "(dialog-print shows the values)",
          &ScriptRunner::Dialog<DialogAnswers::Kind::Choose>},
         {"dialog-type", "DIALOG FIELD TEXT", 3, 3,
          "when DIALOG is open, replace the text of its line edit FIELD by TEXT (never printed)",
@@ -109,11 +115,12 @@ const std::vector<ScriptRunner::Action>& ScriptRunner::Actions()
          "security says (the default)",
          &ScriptRunner::PermissionAnswers},
         {"idle", "N", 1, 1,
-         "N idle rounds; each moves the host clock on to the next time an idle procedure is "
+         "N idle rounds (0 to 1000000); each moves the host clock on to the next time an idle procedure is "
          "due (at least one tick of 1/60 s) and runs every procedure due then",
          &ScriptRunner::Idle},
         {"batch", "COMMAND-NAME OUTDIR FILE...", 3, -1,
-         "run a batch sequence of the command over the files, then save each document into OUTDIR",
+         "run a batch sequence of the command over the files, then save each document into OUTDIR under its "
+         "name (never over an input or an earlier output of the sequence); fails when a document was not saved",
          &ScriptRunner::Batch},
         {"batch-params", "COMMAND-NAME KEY=INTEGER...", 2, -1,
          "set the parameters of the command (its global one) to a cabinet of these integers "
@@ -179,14 +186,52 @@ ScriptRunner::ScriptRunner(HostSession& session, std::ostream& out, std::ostream
 {
 }
 
+namespace {
+
+// Reads one line as std::getline does, into a text that leaves no copy of
+// itself behind when it grows (AppendSecret): the line may hold what
+// dialog-type types.
+bool ReadScriptLine(std::istream& in, std::string& line)
+{
+    WipeText(line);
+    std::istream::sentry ready(in, true);
+    if (!ready)
+        return false;
+    std::streambuf* buffer = in.rdbuf();
+    bool any = false;
+    for (;;) {
+        const std::streambuf::int_type c = buffer->sbumpc();
+        if (std::streambuf::traits_type::eq_int_type(c, std::streambuf::traits_type::eof())) {
+            in.setstate(any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
+            return any;
+        }
+        any = true;
+        if (std::streambuf::traits_type::to_char_type(c) == '\n')
+            return true;
+        AppendSecret(line, std::streambuf::traits_type::to_char_type(c));
+    }
+}
+
+// Wipes the words of a line when they go.
+struct WipedWords {
+    std::vector<std::string>& words;
+    ~WipedWords()
+    {
+        for (std::string& w : words)
+            WipeText(w);
+    }
+};
+
+}  // namespace
+
 int ScriptRunner::Run(std::istream& in, const std::string& sourceName)
 {
     int failures = 0;
     int lineNumber = 0;
-    std::string text;
-    while (std::getline(in, text)) {
+    SecretText text;
+    while (ReadScriptLine(in, text.text)) {
         ++lineNumber;
-        if (!RunLine(text, sourceName, lineNumber))
+        if (!RunLine(text.text, sourceName, lineNumber))
             ++failures;
     }
     return failures;
@@ -196,6 +241,7 @@ bool ScriptRunner::RunLine(const std::string& text, const std::string& sourceNam
 {
     const std::string where = sourceName + ":" + std::to_string(lineNumber) + ": ";
     std::vector<std::string> words;
+    const WipedWords wipeWords{words};
     std::string error;
     if (!SplitScriptLine(text, words, error)) {
         mErr << where << error << "\n";
@@ -212,7 +258,8 @@ bool ScriptRunner::RunLine(const std::string& text, const std::string& sourceNam
         mErr << where << "unknown action \"" << words[0] << "\" (acrohost --help lists them)\n";
         return false;
     }
-    const std::vector<std::string> args(words.begin() + 1, words.end());
+    std::vector<std::string> args(words.begin() + 1, words.end());
+    const WipedWords wipeArgs{args};
     const int count = static_cast<int>(args.size());
     if (count < action->minArgs || (action->maxArgs >= 0 && count > action->maxArgs)) {
         mErr << where << "wrong number of arguments; usage: " << action->name
@@ -327,7 +374,8 @@ void ScriptRunner::Docs(const std::vector<std::string>&)
 
 void ScriptRunner::Activate(const std::vector<std::string>& args)
 {
-    const long n = ParseCount(args[0], "document number");
+    constexpr long kLargestDocumentNumber = 1000000;
+    const long n = ParseCount(args[0], "document number", kLargestDocumentNumber);
     if (!mSession.GetViewer().GetViews().Activate(static_cast<size_t>(n)))
         throw ActionFailure("there is no document " + args[0]);
 }
@@ -414,13 +462,45 @@ void ScriptRunner::QueueDialogAnswer(DialogAnswers::Kind kind, const std::vector
     answer.origin = mOrigin;
     mOut << "next dialog " << answer.dialog << ": " << DialogAnswers::Describe(answer) << "\n";
     mSession.GetDialogs().Queue(std::move(answer));
+    // A short text stays in the moved-from string's own array.
+    WipeText(answer.value);
 }
+
+namespace {
+
+// Watches one save of a view's document: a save method that answers false
+// after the host raised an error in the save (a plug-in's replacement
+// handles the error and answers false) fails the line with that error;
+// false without one is a save the user cancelled.
+class SaveWatch {
+public:
+    explicit SaveWatch(AVDoc view) : mDoc(call::AVDocGetPDDoc(view)), mBefore(LastSaveError(mDoc).count) {}
+
+    void Check(ASBool saved, std::ostream& out) const
+    {
+        if (saved)
+            return;
+        if (IsDocOpen(mDoc)) {
+            const SaveErrorRecord last = LastSaveError(mDoc);
+            if (last.count != mBefore)
+                throw HostSession::HostErrorReport(ErrorReport(HostError(last.code, last.detail)));
+        }
+        out << "not saved\n";
+    }
+
+private:
+    PDDoc mDoc;
+    unsigned long mBefore;
+};
+
+}  // namespace
 
 void ScriptRunner::Save(const std::vector<std::string>&)
 {
     mSession.Guard([&] {
-        if (!call::AVDocDoSave(ActiveDoc(mSession.GetViewer())))
-            mOut << "not saved\n";
+        AVDoc doc = ActiveDoc(mSession.GetViewer());
+        const SaveWatch watch(doc);
+        watch.Check(call::AVDocDoSave(doc), mOut);
     });
 }
 
@@ -428,6 +508,7 @@ void ScriptRunner::SaveAs(const std::vector<std::string>& args)
 {
     mSession.Guard([&] {
         AVDoc doc = ActiveDoc(mSession.GetViewer());
+        const SaveWatch watch(doc);
         ASBool saved = ASFalse;
         if (args.empty()) {
             saved = call::AVDocDoSaveAs(doc);
@@ -439,8 +520,7 @@ void ScriptRunner::SaveAs(const std::vector<std::string>& args)
             params.fileSys = DefaultFileSys();
             saved = call::AVDocDoSaveAsWithParams(doc, &params);
         }
-        if (!saved)
-            mOut << "not saved\n";
+        watch.Check(saved, mOut);
     });
 }
 
@@ -553,7 +633,7 @@ void ScriptRunner::PermissionAnswers(const std::vector<std::string>& args)
 
 void ScriptRunner::Idle(const std::vector<std::string>& args)
 {
-    const long n = ParseCount(args[0], "round count");
+    const long n = ParseCount(args[0], "round count", kLargestIdleRounds);
     mSession.Guard([&] {
         Viewer& viewer = mSession.GetViewer();
         size_t calls = 0;
@@ -567,7 +647,10 @@ void ScriptRunner::Idle(const std::vector<std::string>& args)
 void ScriptRunner::Batch(const std::vector<std::string>& args)
 {
     const std::vector<std::string> files(args.begin() + 2, args.end());
-    mSession.Guard([&] { mSession.GetViewer().GetCommands().RunBatch(args[0], args[1], files); });
+    std::string failure;
+    mSession.Guard([&] { failure = mSession.GetViewer().GetCommands().RunBatch(args[0], args[1], files).Failure(); });
+    if (!failure.empty())
+        throw ActionFailure(failure);
 }
 
 void ScriptRunner::BatchParams(const std::vector<std::string>& args)

@@ -1,6 +1,7 @@
 #include "host/app/ServeLoop.h"
 
 #include "host/app/HostSession.h"
+#include "host/app/TaskWatch.h"
 
 #include <chrono>
 #include <csignal>
@@ -20,11 +21,15 @@ void OnStopSignal(int)
 }
 
 constexpr long kTicksPerSecond = 60;
+// The task files are looked at every this many ticks, and once at the end.
+constexpr unsigned long long kTicksPerScan = 6;
 
 }  // namespace
 
-unsigned long long RunServeLoop(HostSession& session, long seconds, std::ostream& out, std::ostream& err)
+unsigned long long RunServeLoop(HostSession& session, const ServeLimits& limits, std::ostream& out,
+                                std::ostream& err)
 {
+    const long seconds = limits.seconds;
     struct sigaction action {};
     action.sa_handler = &OnStopSignal;
     sigemptyset(&action.sa_mask);
@@ -38,6 +43,9 @@ unsigned long long RunServeLoop(HostSession& session, long seconds, std::ostream
     const unsigned long long limit = seconds >= 0 ? static_cast<unsigned long long>(seconds) * kTicksPerSecond : 0;
     const unsigned long long base = session.GetViewer().GetIdle().Now();
     unsigned long long ticks = 0;
+    TaskWatch tasks(".");
+    tasks.Scan(out);
+    unsigned long long scanned = 0;
     while (!gStop && (seconds < 0 || ticks < limit)) {
         const timespec pause{0, 1000000000L / kTicksPerSecond};
         nanosleep(&pause, nullptr);
@@ -53,7 +61,14 @@ unsigned long long RunServeLoop(HostSession& session, long seconds, std::ostream
         out.flush();
         for (const std::string& failure : session.GetDialogs().TakeFailures())
             err << "in the idle loop: " << failure << std::endl;
+        if (ticks - scanned >= kTicksPerScan) {
+            scanned = ticks;
+            if (!tasks.Scan(out) && limits.untilIdle)
+                break;
+        }
     }
+    if (scanned != ticks)
+        tasks.Scan(out);
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGTERM, &oldTerm, nullptr);
     return ticks;

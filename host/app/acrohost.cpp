@@ -2,15 +2,19 @@
 // host actions or the host's idle loop (host/app/HostOptions.cpp has the help).
 #include "host/app/HostOptions.h"
 #include "host/app/HostSession.h"
+#include "host/app/QtPlatform.h"
 #include "host/app/ScriptRunner.h"
 #include "host/app/ServeLoop.h"
+#include "host/core/WipeText.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -44,13 +48,44 @@ void ChooseHeadlessQtPlatform(const std::string& program)
     }
 }
 
+// The reason why `path` is no folder to read, or empty when it is one.
+std::string NotAFolder(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode))
+        return "it is not a folder";
+    if (access(path.c_str(), R_OK | X_OK) != 0)
+        return std::strerror(errno);
+    return std::string();
+}
+
+// The stream buffer of a script, wiped when the run ends: a script may hold
+// what dialog-type types.
+struct ScriptBuffer {
+    char bytes[8192];
+    ~ScriptBuffer() { OPENSSL_cleanse(bytes, sizeof bytes); }
+};
+
 int Run(const std::string& program, acrohost::HostOptions options)
 {
+    const std::string defaultFolder = acrohost::HostSession::ProgramFolder() + "../lib/plimopdf";
+    const std::string why = NotAFolder(options.pluginFolder.empty() ? defaultFolder : options.pluginFolder);
+    if (!why.empty()) {
+        if (options.pluginFolder.empty())
+            std::cerr << program << ": no plug-in folder " << defaultFolder
+                      << " (the default, beside the program; --plugins names another): " << why << "\n";
+        else
+            std::cerr << program << ": --plugins " << options.pluginFolder << ": no plug-in folder: " << why << "\n";
+        return kExitError;
+    }
     ChooseHeadlessQtPlatform(program);
+    const acrohost::RuntimeFolder runtime;
+    acrohost::FilterHarmlessQtMessages();
     options.pluginFolder = Absolute(options.pluginFolder);
     const bool terminal = isatty(STDIN_FILENO) != 0;
     acrohost::HostSession session(options, std::cout, terminal);
-    const std::string defaultFolder = acrohost::HostSession::ProgramFolder() + "../lib/plimopdf";
     if (options.command == acrohost::HostOptions::Command::Serve) {
         if (!options.serveFolder.empty() && chdir(options.serveFolder.c_str()) != 0) {
             std::cerr << program << ": cannot serve in " << options.serveFolder << ": " << std::strerror(errno)
@@ -60,20 +95,32 @@ int Run(const std::string& program, acrohost::HostOptions options)
         session.LoadPlugins(defaultFolder);
         char cwd[4096];
         std::cout << "serving in " << (getcwd(cwd, sizeof cwd) ? cwd : ".") << std::endl;
-        const unsigned long long ticks = acrohost::RunServeLoop(session, options.serveSeconds, std::cout, std::cerr);
+        acrohost::ServeLimits limits;
+        limits.seconds = options.serveSeconds;
+        limits.untilIdle = options.untilIdle;
+        const unsigned long long ticks = acrohost::RunServeLoop(session, limits, std::cout, std::cerr);
         std::cout << "stopped after " << ticks << " ticks" << std::endl;
         session.Shutdown();
         for (const std::string& failure : session.GetDialogs().TakeFailures())
             std::cerr << program << ": while ending: " << failure << "\n";
         return kExitOk;
     }
+    static ScriptBuffer buffer;
     std::ifstream file;
     if (!options.script.empty()) {
+        struct stat st;
+        if (stat(options.script.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            std::cerr << program << ": cannot read " << options.script << ": it is a folder, not a script\n";
+            return kExitError;
+        }
+        file.rdbuf()->pubsetbuf(buffer.bytes, sizeof buffer.bytes);
         file.open(options.script);
         if (!file) {
             std::cerr << program << ": cannot read " << options.script << ": " << std::strerror(errno) << "\n";
             return kExitError;
         }
+    } else {
+        std::setvbuf(stdin, buffer.bytes, _IOFBF, sizeof buffer.bytes);
     }
     session.LoadPlugins(defaultFolder);
     std::cout.flush();
@@ -101,6 +148,10 @@ int main(int argc, char** argv)
             acrohost::ParseHostOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
         if (options.command == acrohost::HostOptions::Command::Help) {
             std::cout << acrohost::HostHelpText(program);
+            return kExitOk;
+        }
+        if (options.command == acrohost::HostOptions::Command::Version) {
+            std::cout << acrohost::HostVersionText(program, options);
             return kExitOk;
         }
         return Run(program, options);

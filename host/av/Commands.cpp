@@ -7,10 +7,13 @@
 #include "host/core/HostCalls.h"
 #include "host/core/HostError.h"
 #include "host/core/HostObjects.h"
+#include "host/pd/HostDoc.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <sys/stat.h>
@@ -48,7 +51,85 @@ std::string BaseName(const std::string& path)
 // Bounds the calls of a work procedure that keeps answering "working".
 constexpr int kMaxWorkCalls = 10000;
 
+// `path` with its folder's real path (links resolved); `path` itself when
+// the folder cannot be resolved.
+std::string RealFolderPath(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return path;
+    char real[PATH_MAX];
+    const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+    if (!realpath(folder.c_str(), real))
+        return path;
+    return std::string(real) + (std::strcmp(real, "/") == 0 ? "" : "/") + path.substr(slash + 1);
+}
+
 }  // namespace
+
+// The files of one batch sequence: its inputs, and the files it wrote, by
+// device and inode, and the latter also by the real path they were written
+// under.
+struct Commands::SequenceFiles {
+    using Id = std::pair<dev_t, ino_t>;
+    std::vector<std::pair<Id, std::string>> inputs;
+    std::vector<Id> files;
+    std::vector<std::string> realPaths;
+
+    explicit SequenceFiles(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names) {
+            struct stat st;
+            if (stat(name.c_str(), &st) == 0)
+                inputs.emplace_back(Id(st.st_dev, st.st_ino), name);
+        }
+    }
+
+    // Why `target` may not be written for `input`; empty when it may.
+    std::string Refusal(const std::string& input, const std::string& target) const
+    {
+        struct stat to;
+        if (stat(target.c_str(), &to) == 0) {
+            const Id id(to.st_dev, to.st_ino);
+            struct stat from;
+            if (stat(input.c_str(), &from) == 0 && Id(from.st_dev, from.st_ino) == id)
+                return "its output " + target + " is the input itself";
+            if (std::find(files.begin(), files.end(), id) != files.end())
+                return "its output " + target + " was already written by this sequence";
+            for (const auto& other : inputs) {
+                if (other.first == id)
+                    return "its output " + target + " is the input " + other.second + " of this sequence";
+            }
+            // A file that is no PDF (a key, say) is not the sequence's to replace.
+            if (!IsPdfFile(target))
+                return "its output " + target + " exists and is not a PDF file";
+            return std::string();
+        }
+        if (std::find(realPaths.begin(), realPaths.end(), RealFolderPath(target)) != realPaths.end())
+            return "its output " + target + " was already written by this sequence";
+        return std::string();
+    }
+
+    void Add(const std::string& target)
+    {
+        struct stat st;
+        if (stat(target.c_str(), &st) == 0)
+            files.emplace_back(st.st_dev, st.st_ino);
+        realPaths.push_back(RealFolderPath(target));
+    }
+};
+
+std::string Commands::BatchOutcome::Failure() const
+{
+    if (refused)
+        return "the command refused the sequence; no document was saved";
+    if (notSaved.empty())
+        return std::string();
+    std::string text = std::to_string(notSaved.size()) + " of " + std::to_string(files) + " document(s) not saved:";
+    for (const std::string& file : notSaved)
+        text += " " + file;
+    return text;
+}
 
 Commands::Commands(std::ostream& out, Views& views) : mOut(out), mViews(views)
 {
@@ -376,7 +457,7 @@ void Commands::PrintPropsOf(const std::string& name, const std::vector<std::stri
 }
 
 bool Commands::WorkOn(CommandObject& command, AVCommand cmd, PDDoc doc, const std::string& file,
-                      const std::string& outFolder)
+                      const std::string& targetPath)
 {
     const AVCommandHandlerRec& rec = command.handler->rec;
     const std::string name = AtomText(command.name);
@@ -412,7 +493,7 @@ bool Commands::WorkOn(CommandObject& command, AVCommand cmd, PDDoc doc, const st
              << "); not saved\n";
         return false;
     }
-    ASPathName target = NewPathName(outFolder + "/" + BaseName(file));
+    ASPathName target = NewPathName(targetPath);
     PDDocSaveParamsRec params{};
     params.size = sizeof params;
     params.saveFlags = PDSaveFull;
@@ -428,9 +509,16 @@ bool Commands::WorkOn(CommandObject& command, AVCommand cmd, PDDoc doc, const st
     return true;
 }
 
-bool Commands::RunOne(CommandObject& command, AVCommand cmd, const std::string& file, const std::string& outFolder)
+bool Commands::RunOne(CommandObject& command, AVCommand cmd, const std::string& file, const std::string& outFolder,
+                      SequenceFiles& outputs)
 {
     const std::string name = AtomText(command.name);
+    const std::string target = outFolder + "/" + BaseName(file);
+    const std::string refusal = outputs.Refusal(file, target);
+    if (!refusal.empty()) {
+        mOut << "batch " << name << ": " << file << " refused: " << refusal << "; not saved\n";
+        return false;
+    }
     ASPathName path = NewPathName(file);
     AVDoc view = nullptr;
     try {
@@ -456,10 +544,12 @@ bool Commands::RunOne(CommandObject& command, AVCommand cmd, const std::string& 
     bool ok = false;
     try {
         HostFrame frame;
-        ok = WorkOn(command, cmd, doc, file, outFolder);
+        ok = WorkOn(command, cmd, doc, file, target);
     } catch (const HostError& e) {
         mOut << "batch " << name << ": " << file << ": " << ErrorReport(e) << "\n";
     }
+    if (ok)
+        outputs.Add(target);
     command.inRun = false;
     command.doc = nullptr;
     command.view = nullptr;
@@ -472,7 +562,8 @@ bool Commands::RunOne(CommandObject& command, AVCommand cmd, const std::string& 
     return ok;
 }
 
-bool Commands::RunBatch(const std::string& name, const std::string& outFolder, const std::vector<std::string>& files)
+Commands::BatchOutcome Commands::RunBatch(const std::string& name, const std::string& outFolder,
+                                          const std::vector<std::string>& files)
 {
     const ASAtom atom = AtomFromString(name.c_str());
     CommandHandlerObject* handler = FindHandler(atom);
@@ -501,24 +592,28 @@ bool Commands::RunBatch(const std::string& name, const std::string& outFolder, c
     msRunning = this;
     mOut << "batch " << name << ": " << files.size() << " file(s) into " << folder << "\n";
     PrintParams(name, cmd);
-    bool ok = true;
+    BatchOutcome outcome;
+    outcome.files = files.size();
     if (rec.preflightSequence) {
         const ASErrorCode refused = reinterpret_cast<AVCmdPreflightSequenceProc>(rec.preflightSequence)(atom);
         if (refused != ASNoError) {
             mOut << "batch " << name << ": refused by preflight (code " << CodeText(refused) << ")\n";
-            ok = false;
+            outcome.refused = true;
         }
     }
-    if (ok) {
-        for (const std::string& file : files)
-            ok = RunOne(command, cmd, file, folder) && ok;
+    if (!outcome.refused) {
+        SequenceFiles outputs(files);
+        for (const std::string& file : files) {
+            if (!RunOne(command, cmd, file, folder, outputs))
+                outcome.notSaved.push_back(file);
+        }
         if (rec.postflightSequence)
             reinterpret_cast<AVCmdPostflightSequenceProc>(rec.postflightSequence)(atom);
     }
     msRunning = previous;
     if (ownCommand)
         Destroy(cmd);
-    return ok;
+    return outcome;
 }
 
 }  // namespace acrohost

@@ -52,14 +52,26 @@ public:
     ASProgressMonitor ProgressMonitor(AVCommand cmd);
     AVCommandReportProc ReportProc(AVCommand cmd);
 
+    // What a batch sequence did.
+    struct BatchOutcome {
+        size_t files = 0;
+        bool refused = false;               // the sequence preflight refused the run
+        std::vector<std::string> notSaved;  // the files whose document was not saved
+        // Empty when every document was saved; else what went wrong.
+        std::string Failure() const;
+    };
     // A batch sequence of the named command over the files: each file is
     // opened through the (replaceable) open method, the handler's procedures
     // run in the order of AVCommandHandlerRec, and a document whose work
-    // answered done is saved into outFolder under its own file name. The
-    // global command of that name is used when there is one, else a new
-    // command for the run. Answers false when the sequence could not start
-    // (no such handler, no output folder) or a file failed.
-    bool RunBatch(const std::string& name, const std::string& outFolder, const std::vector<std::string>& files);
+    // answered done is saved into outFolder under its own file name. A file
+    // whose output would be the file itself, another input of the sequence,
+    // or a file that this sequence already wrote (for another input of the
+    // same name) is refused with a line that names it, before it is opened,
+    // and the sequence goes on. The global command of that
+    // name is used when there is one, else a new command for the run. Raises
+    // when the sequence cannot start (no such handler, no output folder).
+    BatchOutcome RunBatch(const std::string& name, const std::string& outFolder,
+                          const std::vector<std::string>& files);
 
     // ---- What scripts ask of a command: the global command of the handler
     // `name` (a new one is made and registered when there is none); a name
@@ -83,9 +95,11 @@ public:
 private:
     AVCommand ScriptCommand(const std::string& name);
     void PrintParams(const std::string& name, AVCommand cmd);
-    bool RunOne(CommandObject& command, AVCommand cmd, const std::string& file, const std::string& outFolder);
+    struct SequenceFiles;
+    bool RunOne(CommandObject& command, AVCommand cmd, const std::string& file, const std::string& outFolder,
+                SequenceFiles& outputs);
     bool WorkOn(CommandObject& command, AVCommand cmd, PDDoc doc, const std::string& file,
-                const std::string& outFolder);
+                const std::string& target);
     static void Report(AVCommandReportType type, ASErrorCode code, ASText message, ASText details, AVCommand cmd);
     static void BeginOperation(void* clientData);
     static void EndOperation(void* clientData);

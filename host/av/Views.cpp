@@ -1,5 +1,6 @@
 #include "host/av/Views.h"
 
+#include "base/FileDescriptor.h"
 #include "host/av/Notifications.h"
 #include "host/av/SaveDialog.h"
 #include "host/av/Viewer.h"
@@ -13,11 +14,13 @@
 
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <ostream>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace acrohost {
 
@@ -42,13 +45,35 @@ ASBool HostPasswordDialog(PDDoc doc)
 // The first line of a file, without its line end; false when it cannot be read.
 bool ReadPasswordLine(const std::string& file, std::string& password)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // Read without a stream's buffer, and into a text that leaves no copy
+    // of itself behind when it grows; the bytes read are wiped.
+    const vbs::FileDescriptor fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsOpen())
         return false;
-    std::getline(in, password);
+    WipeText(password);
+    // Wiped on every way out, a failed growth of the text too.
+    struct Buffer {
+        char bytes[256] = {};
+        ~Buffer() { OPENSSL_cleanse(bytes, sizeof bytes); }
+    } buffer;
+    char* const bytes = buffer.bytes;
+    bool ok = true;
+    bool lineEnd = false;
+    while (!lineEnd) {
+        const ssize_t n = read(fd.Get(), bytes, sizeof buffer.bytes);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        const char* end = static_cast<const char*>(std::memchr(bytes, '\n', static_cast<size_t>(n)));
+        lineEnd = end != nullptr;
+        AppendSecret(password, bytes, lineEnd ? static_cast<size_t>(end - bytes) : static_cast<size_t>(n));
+    }
     if (!password.empty() && password.back() == '\r')
         password.pop_back();
-    return !in.bad();
+    return ok;
 }
 
 }  // namespace

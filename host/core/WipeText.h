@@ -4,6 +4,7 @@
 
 #include <openssl/crypto.h>
 
+#include <cstddef>
 #include <string>
 
 namespace acrohost {
@@ -15,6 +16,26 @@ inline void WipeText(std::string& text)
     text.resize(text.capacity());
     OPENSSL_cleanse(&text[0], text.size());
     text.clear();
+}
+
+// Appends `count` bytes to `text` as `text += ...` does, except that when
+// the text must move to a larger array, the array it leaves is wiped first:
+// a text that grows this way leaves no copy of itself behind.
+inline void AppendSecret(std::string& text, const char* bytes, std::size_t count)
+{
+    if (text.size() + count > text.capacity()) {
+        std::string grown;
+        grown.reserve(2 * text.capacity() > text.size() + count ? 2 * text.capacity() : text.size() + count);
+        grown.append(text);
+        WipeText(text);
+        text.swap(grown);
+    }
+    text.append(bytes, count);
+}
+
+inline void AppendSecret(std::string& text, char c)
+{
+    AppendSecret(text, &c, 1);
 }
 
 // A secret text that is wiped (WipeText) when it goes. No copies.

@@ -3,6 +3,7 @@
 #ifndef HOST_PD_DOCINTERNAL_H
 #define HOST_PD_DOCINTERNAL_H
 
+#include "host/pd/HostDoc.h"
 #include "sdk/PDTypes.h"
 
 #include <qpdf/QPDF.hh>
@@ -36,6 +37,7 @@ struct _t_CosDoc {
     PDDoc pdDoc = nullptr;     // null for a Cos document opened alone
     bool locked = false;       // read without its password: structure only
     std::string lockedBytes;   // the file as read in the locked state
+    std::string cleanBytes;    // a damaged file's plain rewrite, which qpdf reads
     std::vector<acrohost::ArenaEntry> arena{acrohost::ArenaEntry()};  // index 0: null object
     std::map<QPDFObjGen, ASUns32> indirectIds;
     std::map<std::pair<ASUns32, std::string>, ASUns32> childIds;
@@ -67,6 +69,7 @@ struct _t_PDDoc {
     ASFile file = nullptr;                           // the document's file, opened on demand
     int references = 1;
     std::vector<PDFileSpec> fileSpecs;               // handed out, freed at close
+    acrohost::SaveErrorRecord saveErrors;            // host errors that saves raised
 };
 
 namespace acrohost {

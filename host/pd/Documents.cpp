@@ -11,7 +11,9 @@
 #include "host/core/WipeText.h"
 #include "host/pd/DocInternal.h"
 
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
@@ -100,6 +102,12 @@ std::string ReadHead(std::istream& in, size_t count)
     return head;
 }
 
+// True when the stream holds "%PDF-" within its first 1024 bytes.
+bool HasPdfMark(std::istream& in)
+{
+    return ReadHead(in, 1024).find("%PDF-") != std::string::npos;
+}
+
 void CheckPdfFile(const std::string& path)
 {
     struct stat info;
@@ -110,7 +118,7 @@ void CheckPdfFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         Raise(kErrNoPermission, path);
-    if (ReadHead(in, 1024).find("%PDF-") == std::string::npos)
+    if (!HasPdfMark(in))
         Raise(kErrNotPDF, path);
 }
 
@@ -509,9 +517,19 @@ ASAtom ModelDocGetCryptHandler(PDDoc doc)
 
 void ModelDocSaveWithParams(PDDoc doc, PDDocSaveParams params)
 {
-    if (params == nullptr || params->size < sizeof(PDDocSaveParamsRec))
-        Raise(kErrBadParameter, "save parameters");
-    SaveDocument(Doc(doc), *params);
+    _t_PDDoc& d = Doc(doc);
+    try {
+        HostFrame frame;
+        if (params == nullptr || params->size < sizeof(PDDocSaveParamsRec))
+            Raise(kErrBadParameter, "save parameters");
+        SaveDocument(d, *params);
+    } catch (const HostError& e) {
+        // Kept for the caller, then raised on into the caller's frames.
+        ++d.saveErrors.count;
+        d.saveErrors.code = e.Code();
+        d.saveErrors.detail = e.Detail();
+        Raise(e.Code(), e.Detail());
+    }
 }
 
 ASAtom ModelActionGetSubtype(PDAction action)
@@ -584,6 +602,29 @@ _t_PDDoc& Doc(PDDoc doc)
     return *doc;
 }
 
+namespace {
+
+// The file as qpdf's own plain rewrite of it writes it, from a read of its
+// own: qpdf repairs a damaged file while it reads the objects, and what it
+// recovers depends on the order of the reads. False when it cannot.
+bool PlainRewrite(const std::string& path, std::string& bytes)
+{
+    try {
+        QPDF fresh;
+        fresh.setSuppressWarnings(true);
+        fresh.processFile(path.c_str());
+        Pl_String out("rewrite", nullptr, bytes);
+        QPDFWriter writer(fresh);
+        writer.setOutputPipeline(&out);
+        writer.write();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 void LoadCos(_t_CosDoc& cos, const std::string& path, const char* password, bool passwordIsKey, bool repair,
              bool& needsPassword, bool& repaired)
 {
@@ -622,9 +663,48 @@ void LoadCos(_t_CosDoc& cos, const std::string& path, const char* password, bool
         }
     }
     repaired = !locked && qpdf->anyWarnings();
+    // Damage anywhere shows once every object is read. Without repair a
+    // file with objects that cannot be read is refused, as qpdf would write
+    // them as null. With repair, a file whose cross-reference table
+    // qpdf rebuilds becomes its plain rewrite, read as a clean file: every
+    // later read and save starts from what qpdf recovered, not from a table
+    // rebuilt halfway through a write.
+    std::string cleanBytes;
+    if (!locked && !qpdf->isEncrypted()) {
+        qpdf->getWarnings();
+        size_t unread = 0;
+        try {
+            for (QPDFObjectHandle& object : qpdf->getAllObjects())
+                unread += object.isNull() ? 1 : 0;
+        } catch (const std::exception& e) {
+            if (!repair)
+                Raise(kErrCannotRepair, e.what());
+        }
+        const std::vector<QPDFExc> warnings = qpdf->getWarnings();
+        if (!repair && unread > 0 && !warnings.empty())
+            Raise(kErrCannotRepair, warnings.front().what());
+        bool rebuilt = false;
+        for (const QPDFExc& warning : warnings)
+            rebuilt = rebuilt || std::string(warning.what()).find("reconstruct") != std::string::npos;
+        repaired = repaired || rebuilt;
+        if (rebuilt && PlainRewrite(path, cleanBytes)) {
+            auto clean = std::make_unique<QPDF>();
+            clean->setSuppressWarnings(true);
+            clean->setAttemptRecovery(false);
+            try {
+                clean->processMemoryFile(path.c_str(), cleanBytes.data(), cleanBytes.size());
+                clean->getRoot();
+                clean->getAllPages();
+                qpdf = std::move(clean);
+            } catch (const std::exception&) {
+                cleanBytes.clear();
+            }
+        }
+    }
     cos.qpdf = std::move(qpdf);
     cos.locked = locked;
     cos.lockedBytes = std::move(lockedBytes);
+    cos.cleanBytes = std::move(cleanBytes);
     cos.path = path;
 }
 
@@ -706,6 +786,15 @@ void ReadSecurityState(_t_PDDoc& doc)
     data.encryptMetadata = metadata.isBool() && !metadata.getBoolValue() ? ASFalse : ASTrue;
 }
 
+bool IsPdfFile(const std::string& path)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    return in && HasPdfMark(in);
+}
+
 PDDoc OpenDocument(const std::string& path, PDAuthProcEx authProc, void* clientData, bool repair)
 {
     ASPathName name = NewPathName(path);
@@ -785,6 +874,11 @@ int AddDocCloseObserver(std::function<void(PDDoc)> observer)
 void RemoveDocCloseObserver(int id)
 {
     CloseObservers().erase(id);
+}
+
+SaveErrorRecord LastSaveError(PDDoc doc)
+{
+    return Doc(doc).saveErrors;
 }
 
 size_t OpenDocumentCount()

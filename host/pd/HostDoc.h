@@ -16,6 +16,9 @@ namespace acrohost {
 // for its password) gives that document with one more reference; its
 // authorize procedure is not called again.
 PDDoc OpenDocument(const std::string& path, PDAuthProcEx authProc, void* clientData, bool repair);
+// True when `path` is a regular file that holds "%PDF-" within its first
+// 1024 bytes, the test every open makes.
+bool IsPdfFile(const std::string& path);
 // Closes (drops one reference to) a document, as PDDocClose does.
 void CloseDocument(PDDoc doc);
 // True while the handle names an open document.
@@ -32,6 +35,17 @@ int AddDocCloseObserver(std::function<void(PDDoc)> observer);
 void RemoveDocCloseObserver(int id);
 // Number of open documents.
 size_t OpenDocumentCount();
+
+// The host errors that saves of a document raised: how many so far, and the
+// last one. A caller whose save method answered only false (a plug-in's
+// replacement that handled the error) learns from it what ended the save.
+struct SaveErrorRecord {
+    unsigned long count = 0;
+    ASErrorCode code = 0;
+    std::string detail;
+};
+// Raises kErrBadDoc.
+SaveErrorRecord LastSaveError(PDDoc doc);
 
 // ---- Behaviour of the document layer (reset by InstallHostServices) ----
 // Hosts of major version 8 and older keep the password that opened a

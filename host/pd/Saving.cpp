@@ -1,5 +1,6 @@
 // Saving documents: a full rewrite into a temporary file beside the target,
-// then a rename; the Standard security of new security data.
+// then a rename; the Standard security of new security data, or the
+// document's own kept exactly.
 #include "host/pd/DocInternal.h"
 
 #include "base/AtomicFile.h"
@@ -9,6 +10,8 @@
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
+
+#include <openssl/rand.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -71,13 +74,19 @@ void ApplyStandardSecurity(QPDFWriter& writer, const StdSecurityDataRec& data, S
     }
 }
 
-// The writer's output into an atomic file, in large pieces.
+// The writer's output into an atomic file, in large pieces, or into memory
+// as it comes.
 class FilePipeline : public Pipeline {
 public:
-    explicit FilePipeline(vbs::AtomicFile& file) : Pipeline("save", nullptr), mFile(file) { mBuffer.reserve(kPiece); }
+    explicit FilePipeline(vbs::AtomicFile& file) : Pipeline("save", nullptr), mFile(&file) { mBuffer.reserve(kPiece); }
+    explicit FilePipeline(std::string& memory) : Pipeline("save", nullptr), mMemory(&memory) {}
 
     void write(unsigned char const* data, size_t len) override
     {
+        if (mMemory != nullptr) {
+            mMemory->append(reinterpret_cast<const char*>(data), len);
+            return;
+        }
         if (mBuffer.size() + len > kPiece)
             Flush();
         if (len >= kPiece)
@@ -102,10 +111,11 @@ private:
     void Put(unsigned char const* data, size_t len)
     {
         if (mError == 0 && len > 0)
-            mError = mFile.Write(data, len);
+            mError = mFile->Write(data, len);
     }
 
-    vbs::AtomicFile& mFile;
+    vbs::AtomicFile* mFile = nullptr;
+    std::string* mMemory = nullptr;
     int mError = 0;
     std::vector<unsigned char> mBuffer;
 };
@@ -151,8 +161,23 @@ struct SaveSecrets {
     SecretText key;  // the encryption key of a kept encryption
 };
 
-// Object numbers of the document and their numbers in the written file.
+// Object numbers of one write's source and their numbers in the written file.
 using Renumbering = std::map<QPDFObjGen, QPDFObjGen>;
+
+// How a write encrypts the file.
+enum class Encryption {
+    None,  // no encryption (the source has none, or it is taken off)
+    New,   // the new Standard security data
+    Keep   // the source's encryption, exactly
+};
+
+// A dictionary text to put in place of the one the writer wrote: found by
+// marker (hexadecimal digits that only the written one holds) and written
+// over it with the same length, so that no offset in the file moves.
+struct DictionaryPatch {
+    std::string marker;
+    std::string text;
+};
 
 // Step 1: checks the request and the document; raises what cannot be saved.
 SavePlan CheckSave(const _t_PDDoc& doc, const PDDocSaveParamsRec& params)
@@ -177,58 +202,251 @@ SavePlan CheckSave(const _t_PDDoc& doc, const PDDocSaveParamsRec& params)
     // Keep the target's mode when it exists; a new file gets the usual one.
     struct stat info;
     plan.replacing = ::stat(plan.target.c_str(), &info) == 0;
-    if (plan.replacing) {
-        plan.mode = info.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        plan.mode = 0666 & ~mask;
-    }
+    plan.mode = plan.replacing ? (info.st_mode & 07777) : vbs::AtomicFile::NewFileMode();
     return plan;
 }
 
-// Step 2: one full write into a temporary file beside the target (same
-// folder, so that the commit is atomic). The failure's text; empty when the
-// whole document is written.
-std::string WriteSave(_t_PDDoc& doc, const PDDocSaveParamsRec& params, const SavePlan& plan, bool linearize,
-                      vbs::AtomicFile& file, SaveSecrets& secrets, Renumbering& renumbered)
+// The method (/CFM) of the crypt filter that `key` of an encryption
+// dictionary names; "/Identity" where none applies.
+std::string FilterMethod(QPDFObjectHandle encrypt, const char* key)
 {
-    const int error = file.Create(plan.target, plan.mode);
-    if (error != 0)
-        return std::strerror(error);
+    QPDFObjectHandle name = encrypt.getKey(key);
+    if (!name.isName() || name.getName() == "/Identity")
+        return "/Identity";
+    QPDFObjectHandle filters = encrypt.getKey("/CF");
+    QPDFObjectHandle filter = filters.isDictionary() ? filters.getKey(name.getName()) : QPDFObjectHandle::newNull();
+    QPDFObjectHandle method = filter.isDictionary() ? filter.getKey("/CFM") : QPDFObjectHandle::newNull();
+    return method.isName() ? method.getName() : "/None";
+}
+
+// Sixteen random bytes whose hexadecimal form has only decimal digits, so
+// that it reads the same in either letter case; answers that form.
+std::string DigitMarker(std::string& bytes)
+{
+    // Unpredictable, so that no document can hold it before the dictionary.
+    unsigned char random[16] = {};
+    if (RAND_bytes(random, sizeof random) != 1)
+        Raise(kErrGeneral, "no random bytes for the marker of a kept encryption");
+    bytes.assign(sizeof random, '\0');
+    std::string hex;
+    for (size_t i = 0; i < sizeof random; ++i) {
+        const unsigned high = (random[i] >> 4) % 10;
+        const unsigned low = (random[i] & 0xF) % 10;
+        bytes[i] = static_cast<char>(high << 4 | low);
+        hex += static_cast<char>('0' + high);
+        hex += static_cast<char>('0' + low);
+    }
+    return hex;
+}
+
+// Gives the writer the source's own Standard encryption: revision, method,
+// key length, /P, the metadata flag, /O and /U and so the key and both
+// passwords. qpdf copies an encryption with crypt filters (V 4) as AES
+// whatever its filters use; an RC4 one is therefore copied from a stand-in
+// without filters (V 2) that has the same key inputs and a /U lengthened by
+// a marker, and `patch` then puts the source's dictionary in place of the
+// stand-in's in the written file. Raises for filters qpdf cannot write.
+void KeepEncryption(QPDFWriter& writer, QPDF& source, DictionaryPatch& patch)
+{
+    QPDFObjectHandle trailer = source.getTrailer();
+    QPDFObjectHandle encrypt = trailer.getKey("/Encrypt");
+    QPDFObjectHandle version = encrypt.getKey("/V");
+    if (!version.isInteger() || version.getIntValueAsInt() != 4) {
+        // One method for everything, which qpdf copies as it is.
+        writer.copyEncryptionParameters(source);
+        return;
+    }
+    const std::string streams = FilterMethod(encrypt, "/StmF");
+    const std::string strings = FilterMethod(encrypt, "/StrF");
+    const std::string files = encrypt.hasKey("/EFF") ? FilterMethod(encrypt, "/EFF") : streams;
+    if (streams != strings || files != streams || (streams != "/AESV2" && streams != "/V2"))
+        Raise(kErrBadMethod, "crypt filters " + streams + " for streams, " + strings + " for strings and " + files +
+                                 " for embedded files: the host keeps one method, RC4 or AES, for all");
+    if (streams == "/AESV2") {
+        writer.copyEncryptionParameters(source);
+        return;
+    }
+    patch.text = encrypt.unparseResolved();
+    std::string markerBytes;
+    patch.marker = DigitMarker(markerBytes);
+    QPDFObjectHandle stand = QPDFObjectHandle::newDictionary();
+    for (const char* key : {"/Filter", "/R", "/P", "/O", "/EncryptMetadata"}) {
+        if (encrypt.hasKey(key))
+            stand.replaceKey(key, encrypt.getKey(key));
+    }
+    QPDFObjectHandle length = encrypt.getKey("/Length");
+    stand.replaceKey("/V", QPDFObjectHandle::newInteger(2));
+    stand.replaceKey("/Length", QPDFObjectHandle::newInteger(length.isInteger() ? length.getIntValue() : 128));
+    // The writer uses /U only to write it: long enough, as hexadecimal,
+    // to make room for the source's dictionary.
+    const std::string user = encrypt.getKey("/U").getStringValue() + markerBytes +
+                             std::string(patch.text.size() / 2 + 16, '\0');
+    stand.replaceKey("/U", QPDFObjectHandle::newString(user));
+    trailer.replaceKey("/Encrypt", stand);
     try {
-        FilePipeline out(file);
-        QPDFWriter writer(*doc.cos.qpdf);
+        writer.copyEncryptionParameters(source);
+    } catch (...) {
+        trailer.replaceKey("/Encrypt", encrypt);
+        throw;
+    }
+    trailer.replaceKey("/Encrypt", encrypt);
+}
+
+// Reads `length` bytes at `offset` of the file (fewer at its end).
+bool ReadAt(int fd, off_t offset, size_t length, std::string& bytes)
+{
+    bytes.assign(length, '\0');
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, &bytes[done], length - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    return true;
+}
+
+// Applies a patch to the written file. The failure's text; empty when done
+// (or when there is nothing to patch).
+std::string PatchDictionary(int fd, const DictionaryPatch& patch)
+{
+    if (patch.marker.empty())
+        return std::string();
+    constexpr size_t kPiece = 1 << 20;
+    std::string bytes;
+    off_t found = -1;
+    for (off_t at = 0; found < 0; at += static_cast<off_t>(kPiece)) {
+        if (!ReadAt(fd, at, kPiece + patch.marker.size(), bytes))
+            return std::strerror(errno);
+        const size_t position = bytes.find(patch.marker);
+        if (position != std::string::npos)
+            found = at + static_cast<off_t>(position);
+        else if (bytes.size() <= kPiece)
+            return "the written encryption dictionary was not found";
+    }
+    const off_t from = found > 4096 ? found - 4096 : 0;
+    if (!ReadAt(fd, from, 8192 + 2 * patch.text.size(), bytes))
+        return std::strerror(errno);
+    const size_t at = static_cast<size_t>(found - from);
+    const size_t begin = bytes.rfind("<<", at);
+    size_t end = bytes.find(">>", at);
+    if (begin == std::string::npos || end == std::string::npos || end - begin + 2 < patch.text.size())
+        return "the written encryption dictionary has no room for the kept one";
+    end += 2;
+    const std::string text =
+        patch.text.substr(0, patch.text.size() - 2) + std::string(end - begin - patch.text.size(), ' ') + ">>";
+    const off_t offset = from + static_cast<off_t>(begin);
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::strerror(n < 0 ? errno : EIO);
+        done += static_cast<size_t>(n);
+    }
+    return std::string();
+}
+
+// One write of `source` into `out`, encrypted with the new security data,
+// or with the encryption of `kept`, or not. `renumbered` comes with the
+// source's objects to follow and leaves with their numbers in the written
+// file. Raises the host's own errors; the writer's failure's text, empty
+// when the whole document is written.
+std::string WriteDocument(QPDF& source, QPDF& kept, Encryption encryption, const StdSecurityDataRec* newData,
+                          const PDDocSaveParamsRec& params, bool linearize, FilePipeline& out, SaveSecrets& secrets,
+                          Renumbering& renumbered, DictionaryPatch& patch)
+{
+    try {
+        QPDFWriter writer(source);
         writer.setOutputPipeline(&out);
-        if (plan.newStandard)
-            ApplyStandardSecurity(writer, *doc.newSecurityData, secrets.user, secrets.owner);
-        else if (plan.removeSecurity)
+        if (encryption == Encryption::New)
+            ApplyStandardSecurity(writer, *newData, secrets.user, secrets.owner);
+        else if (encryption == Encryption::Keep)
+            KeepEncryption(writer, kept, patch);
+        else
             writer.setPreserveEncryption(false);
         // An encrypted file keeps every object outside object streams,
         // which would be encrypted as a whole: so its catalog stays
         // readable before a password is given (the locked state of an open).
-        if (plan.newStandard || (!plan.removeSecurity && doc.encrypted))
+        if (encryption == Encryption::New || encryption == Encryption::Keep)
             writer.setObjectStreamMode(qpdf_o_disable);
         if (linearize)
             writer.setLinearization(true);
         if (params.major > 0)
             writer.setMinimumPDFVersion(std::to_string(params.major) + "." + std::to_string(params.minor));
         writer.write();
-        if (out.Error() != 0) {
-            file.Discard();
+        if (out.Error() != 0)
             return std::strerror(out.Error());
-        }
-        renumbered.clear();
-        for (const auto& entry : doc.cos.indirectIds)
-            renumbered[entry.first] = writer.getRenumberedObjGen(entry.first);
+        for (auto& entry : renumbered)
+            entry.second = writer.getRenumberedObjGen(entry.first);
+    } catch (const HostError&) {
+        throw;
     } catch (const std::exception& e) {
-        file.Discard();
         return e.what()[0] != '\0' ? std::string(e.what()) : std::string("the writer failed");
     }
     return std::string();
 }
 
-// Step 3: puts the written file at the target. A save is always atomic. A
+// Step 2: the document as qpdf's own plain rewrite writes it, unencrypted,
+// into memory. qpdf repairs a damaged document while it writes it, and what
+// it recovers depends on the order in which the write reads the objects:
+// this write reads them as qpdf's rewrite does, once, and every later write
+// starts from a fresh read of its clean result.
+std::string WritePlain(_t_PDDoc& doc, const PDDocSaveParamsRec& params, std::string& bytes, SaveSecrets& secrets,
+                       Renumbering& renumbered)
+{
+    FilePipeline out(bytes);
+    DictionaryPatch none;
+    PDDocSaveParamsRec plain = params;
+    plain.major = 0;
+    return WriteDocument(*doc.cos.qpdf, *doc.cos.qpdf, Encryption::None, nullptr, plain, false, out, secrets,
+                         renumbered, none);
+}
+
+// Step 3: the plain bytes, read afresh, written with the save's security
+// (the kept one being the document's) into a temporary file beside the
+// target (same folder, so that the commit is atomic). `renumbered` as for
+// WriteDocument, over the plain file's objects. The failure's text; empty
+// when the whole document is written.
+std::string WriteSave(const std::string& bytes, _t_PDDoc& doc, Encryption encryption, const PDDocSaveParamsRec& params,
+                      const SavePlan& plan, bool linearize, vbs::AtomicFile& file, SaveSecrets& secrets,
+                      Renumbering& renumbered)
+{
+    QPDF again;
+    again.setSuppressWarnings(true);
+    again.setAttemptRecovery(false);
+    try {
+        again.processMemoryFile(plan.target.c_str(), bytes.data(), bytes.size());
+    } catch (const std::exception& e) {
+        return std::string("the document does not read again: ") + e.what();
+    }
+    const int error = file.Create(plan.target, plan.mode);
+    if (error != 0)
+        return std::strerror(error);
+    DictionaryPatch patch;
+    std::string failure;
+    try {
+        FilePipeline out(file);
+        failure = WriteDocument(again, *doc.cos.qpdf, encryption, doc.newSecurityData, params, linearize, out,
+                                secrets, renumbered, patch);
+    } catch (...) {
+        file.Discard();
+        throw;
+    }
+    if (failure.empty())
+        failure = PatchDictionary(file.Descriptor(), patch);
+    if (!failure.empty())
+        file.Discard();
+    return failure;
+}
+
+// Step 4: puts the written file at the target. A save is always atomic. A
 // new file is not synced, as other PDF tools do not sync theirs; a file that
 // is replaced is, so that a crash of the machine cannot cost the document
 // that was there. The failure's text; empty on success.
@@ -238,7 +456,7 @@ std::string CommitSave(vbs::AtomicFile& file, const SavePlan& plan)
     return error == 0 ? std::string() : std::strerror(error);
 }
 
-// Step 4: the document is now the saved file: reads it again, with the
+// Step 5: the document is now the saved file: reads it again, with the
 // password or the key that opens it, and keeps every Cos handle.
 void ReadAgain(_t_PDDoc& doc, const SavePlan& plan, const SaveSecrets& secrets, const Renumbering& renumbered)
 {
@@ -298,28 +516,47 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
 {
     const SavePlan plan = CheckSave(doc, params);
     SaveSecrets secrets;
-    Renumbering renumbered;
-    vbs::AtomicFile file;
-    auto writeAndCommit = [&](bool linearize) {
-        const std::string failure = WriteSave(doc, params, plan, linearize, file, secrets, renumbered);
-        return failure.empty() ? CommitSave(file, plan) : failure;
-    };
-    const bool linearize = (params.saveFlags & PDSaveLinearized) != 0;
-    std::string failure = writeAndCommit(linearize);
-    // Linearizing is an optimisation: a damaged document that qpdf can write
-    // but not linearize is saved without it.
-    if (!failure.empty() && linearize) {
-        const std::string reason = failure;
-        failure = writeAndCommit(false);
-        if (failure.empty())
-            ReportWarning(plan.target + ": saved without linearization: " + reason);
-    }
-    if (!failure.empty())
-        Raise(kErrSaveFailed, plan.target + ": " + failure);
-    if (!plan.newStandard && !plan.removeSecurity && doc.encrypted) {
+    Encryption encryption = Encryption::None;
+    if (plan.newStandard) {
+        encryption = Encryption::New;
+    } else if (!plan.removeSecurity && doc.encrypted) {
+        encryption = Encryption::Keep;
         secrets.key.text = doc.cos.qpdf->getEncryptionKey();
         secrets.user.text = doc.cos.qpdf->getTrimmedUserPassword();
     }
+    Renumbering renumbered;
+    for (const auto& entry : doc.cos.indirectIds)
+        renumbered[entry.first] = QPDFObjGen();
+    std::string bytes;
+    std::string failure = WritePlain(doc, params, bytes, secrets, renumbered);
+    Renumbering onward;
+    for (const auto& entry : renumbered) {
+        if (entry.second.isIndirect())
+            onward[entry.second] = QPDFObjGen();
+    }
+    vbs::AtomicFile file;
+    const bool linearize = (params.saveFlags & PDSaveLinearized) != 0;
+    const bool plainWritten = failure.empty();
+    if (plainWritten)
+        failure = WriteSave(bytes, doc, encryption, params, plan, linearize, file, secrets, onward);
+    // Linearizing is an optimisation: a document that qpdf can write but not
+    // linearize is saved without it, from a fresh read again, as a failed
+    // write leaves the qpdf object it used changed.
+    std::string notLinearized;
+    if (!failure.empty() && linearize && plainWritten) {
+        notLinearized = failure;
+        failure = WriteSave(bytes, doc, encryption, params, plan, false, file, secrets, onward);
+    }
+    for (auto& entry : renumbered) {
+        auto it = onward.find(entry.second);
+        entry.second = it != onward.end() ? it->second : QPDFObjGen();
+    }
+    if (failure.empty())
+        failure = CommitSave(file, plan);
+    if (!failure.empty())
+        Raise(kErrSaveFailed, plan.target + ": " + failure);
+    if (!notLinearized.empty())
+        ReportWarning(plan.target + ": saved without linearization: " + notLinearized);
     if (plan.copy)
         return;
     ReadAgain(doc, plan, secrets, renumbered);

@@ -6,13 +6,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 using testsupport::CommandResult;
+using testsupport::CountLines;
 using testsupport::RunCommand;
 
 CommandResult Acrohost(std::vector<std::string> args)
@@ -21,14 +26,15 @@ CommandResult Acrohost(std::vector<std::string> args)
     return RunCommand(args);
 }
 
-size_t CountLines(const std::string& text, const std::string& prefix)
+// A test case's name: the letters and digits of `text` (at most 40), then
+// the index, which keeps names apart.
+std::string CaseName(const std::string& text, size_t index)
 {
-    std::istringstream in(text);
-    std::string line;
-    size_t n = 0;
-    while (std::getline(in, line))
-        n += line.compare(0, prefix.size(), prefix) == 0;
-    return n;
+    std::string name;
+    for (char c : text)
+        if (std::isalnum(static_cast<unsigned char>(c)) && name.size() < 40)
+            name += c;
+    return (name.empty() ? std::string("NoArguments") : name) + "_" + std::to_string(index);
 }
 
 struct UsageCase {
@@ -55,13 +61,58 @@ TEST_P(AcrohostCommandLine, ExitsWithItsStatusAndSaysWhy)
     EXPECT_THAT(c.exitCode == 0 ? r.out : r.err, HasSubstr(c.message));
 }
 
+// Every wrong use says what is wrong on standard error and exits non-zero:
+// 2 for a command line that cannot be understood, 3 for a host that cannot
+// start with what it was given.
 INSTANTIATE_TEST_SUITE_P(
     Lines, AcrohostCommandLine,
-    testing::Values(UsageCase{{"--help"}, 0, "batch COMMAND-NAME OUTDIR FILE..."},
-                    UsageCase{{}, 2, "acrohost: no command given (run or serve)\nTry 'acrohost --help'"},
-                    UsageCase{{"--bogus", "run"}, 2, "unknown option --bogus"},
-                    UsageCase{{"--without-table", "Nope", "run"}, 2, "the host has no table \"Nope\""},
-                    UsageCase{{"run", "/nonexistent/script.txt"}, 3, "cannot read /nonexistent/script.txt"}));
+    testing::Values(
+        UsageCase{{"--help"}, 0, "batch COMMAND-NAME OUTDIR FILE..."},
+        UsageCase{{"--version"}, 0, "\nhost version 11.0 (as the plug-ins see it)\nplug-in interface: handshake version "
+                                    "0x00020000\n"},
+        UsageCase{{"--host-version", "8.1", "--version"}, 0, "\nhost version 8.1 (as the plug-ins see it)\n"},
+        UsageCase{{}, 2, "acrohost: no command given (run or serve)\nTry 'acrohost --help'"},
+        UsageCase{{"--bogus", "run"}, 2, "unknown option --bogus"},
+        UsageCase{{"walk"}, 2, "acrohost: unknown command \"walk\""},
+        UsageCase{{"--plugins"}, 2, "acrohost: --plugins needs a value"},
+        UsageCase{{"--plugins", "", "run"}, 2, "acrohost: --plugins needs a folder, not an empty name"},
+        UsageCase{{"--version", "run"}, 2, "acrohost: --version takes no command or argument, not \"run\""},
+        UsageCase{{"run", "a", "b"}, 2, "acrohost: too many arguments at \"b\""},
+        UsageCase{{"run", "--seconds", "1"}, 2, "acrohost: unknown option --seconds"},
+        UsageCase{{"--without-table", "Nope", "run"}, 2, "the host has no table \"Nope\""},
+        UsageCase{{"--host-version", "99999.0", "run"}, 2,
+                  "acrohost: --host-version: \"99999\" is out of range (0 to 32767)"},
+        UsageCase{{"--host-version", "8.x", "run"}, 2, "acrohost: --host-version: \"x\" is not a number"},
+        UsageCase{{"--dialog-timeout", "-1", "run"}, 2,
+                  "acrohost: --dialog-timeout: \"-1\" is not a number of seconds from 0 to 86400"},
+        UsageCase{{"serve", "--seconds", "-1"}, 2, "acrohost: --seconds: \"-1\" is out of range (0 to 86400)"},
+        UsageCase{{"serve", "--seconds", "99999999999999999999"}, 2,
+                  "acrohost: --seconds: \"99999999999999999999\" is out of range (0 to 86400)"},
+        UsageCase{{"serve", "--seconds", "soon"}, 2, "acrohost: --seconds: \"soon\" is not a number"},
+        UsageCase{{"serve", "--seconds"}, 2, "acrohost: --seconds needs a value"},
+        UsageCase{{"--plugins", "/nonexistent/plugins", "run"}, 3,
+                  "acrohost: --plugins /nonexistent/plugins: no plug-in folder: No such file or directory\n"},
+        UsageCase{{"--plugins", ACROHOST_PROGRAM, "run"}, 3,
+                  "acrohost: --plugins " ACROHOST_PROGRAM ": no plug-in folder: it is not a folder\n"},
+        UsageCase{{"run", "/nonexistent/script.txt"}, 3, "cannot read /nonexistent/script.txt: No such file or directory"},
+        UsageCase{{"run", "/"}, 3, "acrohost: cannot read /: it is a folder, not a script\n"},
+        UsageCase{{"serve", "/nonexistent/folder"}, 3, "acrohost: cannot serve in /nonexistent/folder: No such file"}),
+    [](const testing::TestParamInfo<UsageCase>& info) {
+        std::string words;
+        for (const std::string& arg : info.param.args)
+            words += arg;
+        return CaseName(words, info.index);
+    });
+
+// A wrong use of no plug-in folder loads nothing and says nothing on
+// standard output.
+TEST(AcrohostWrongUse, AMissingPlugInFolderStartsNoHost)
+{
+    const CommandResult r = Acrohost({"--plugins", "/nonexistent/plugins", "run", "/nonexistent/script.txt"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(CountLines(r.err, "acrohost: "), 1u) << r.err;
+}
 
 class AcrohostRun : public testing::Test {
 protected:
@@ -69,6 +120,8 @@ protected:
     {
         for (const char* name : {"a.pdf", "b.pdf"})
             testsupport::WriteFile(mDir.File(name), hostfixtures::MinimalPdfWithoutId());
+        // An empty plug-in folder: a host with no plug-in.
+        ::mkdir(mDir.File("no-plugins").c_str(), 0700);
     }
 
     CommandResult RunScript(const std::string& script, const std::string& plugins)
@@ -131,6 +184,45 @@ TEST_F(AcrohostRun, PlugInEventsAndHostEventsComeInOrder)
     const CommandResult check = RunCommand({"qpdf", "--check", File("out/b.pdf")});
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
 }
+
+// A script line with a number out of its range fails with the range, and
+// nothing of it is carried out.
+struct WrongLineCase {
+    const char* line;
+    const char* message;  // after "script.txt:1: "
+};
+
+void PrintTo(const WrongLineCase& c, std::ostream* os)
+{
+    *os << c.line;
+}
+
+class AcrohostWrongLine : public AcrohostRun, public testing::WithParamInterface<WrongLineCase> {};
+
+TEST_P(AcrohostWrongLine, FailsWithItsReason)
+{
+    const CommandResult r = RunScript(std::string(GetParam().line) + "\n", File("no-plugins"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr(File("script.txt") + ":1: " + GetParam().message + "\n"));
+    EXPECT_THAT(r.out, Not(HasSubstr("idle:")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, AcrohostWrongLine,
+    testing::Values(
+        WrongLineCase{"idle 99999999999999999999",
+                      "idle: round count \"99999999999999999999\" is out of range (0 to 1000000)"},
+        WrongLineCase{"idle 1000001", "idle: round count \"1000001\" is out of range (0 to 1000000)"},
+        WrongLineCase{"idle -1", "idle: round count \"-1\" is out of range (0 to 1000000)"},
+        WrongLineCase{"idle 1.5", "idle: round count \"1.5\" is not a number"},
+        WrongLineCase{"activate 99999999999999999999",
+                      "activate: document number \"99999999999999999999\" is out of range (0 to 1000000)"},
+        WrongLineCase{"activate 2", "activate: there is no document 2"},
+        WrongLineCase{"close now", "wrong number of arguments; usage: close - close the active document"},
+        WrongLineCase{"answer-save a.pdf again", "answer-save: the second argument can only be \"replace\", after a path"},
+        WrongLineCase{"batch-ui loud", "batch-ui: the UI policy is interactive or silent, not \"loud\""},
+        WrongLineCase{"permission-answers maybe", "permission-answers: \"maybe\" is neither pending nor security"}),
+    [](const testing::TestParamInfo<WrongLineCase>& info) { return CaseName(info.param.line, info.index); });
 
 TEST_F(AcrohostRun, ServeRunsTheIdleLoopInTheFolderThenUnloads)
 {
@@ -327,7 +419,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"dialog-choose testDialog levelComboBox Low\ndialog-click detailsMessageBox ok\n"
                    "dialog-choose testDialog levelComboBox High\ndialog-click testDialog detailsPushButton\n"
                    "dialog-click testDialog ok\n",
-                   "level=High"}));
+                   "level=High"}),
+    ([](const auto& info) {
+        static const char* const kNames[] = {"AnyDialogCancel", "ButtonByText", "TickUntick", "AnswersWait"};
+        return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                               : "Case" + std::to_string(info.index);
+    }));
 
 struct FailureCase {
     const char* answer;   // the first line of the script
@@ -369,7 +466,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"dialog-choose testDialog nameLineEdit Red", "no combo box or list \"nameLineEdit\""},
         FailureCase{"dialog-type testDialog levelComboBox s3cr3t", "no line edit \"levelComboBox\""},
         FailureCase{"dialog-picture testDialog /nonexistent/folder/dialog.png",
-                    "cannot write its picture to /nonexistent/folder/dialog.png"}));
+                    "cannot write its picture to /nonexistent/folder/dialog.png"}),
+    ([](const auto& info) {
+        static const char* const kNames[] = {"NoButton", "DisabledButton", "NoCheckBox", "NotCheckBox",
+            "NoComboEntry", "NoListEntry", "NotComboBox", "NotLineEdit", "PictureUnwritable"};
+        return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                               : "Case" + std::to_string(info.index);
+    }));
 
 struct TimeoutCase {
     const char* answers;  // script lines before the dialog opens
@@ -407,7 +510,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, AcrohostDialogTimeout,
                                          // The dialog took its answers, then had none left.
                                          TimeoutCase{"dialog-tick testDialog rememberCheckBox\n", 1},
                                          // An answer for another dialog is not for this one.
-                                         TimeoutCase{"dialog-click otherDialog ok\n", 2}));
+                                         TimeoutCase{"dialog-click otherDialog ok\n", 2}),
+                         ([](const auto& info) {
+                             static const char* const kNames[] = {"NoAnswers", "AnswersUsedUp",
+                                 "AnswerForOther"};
+                             return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                                                    : "Case" + std::to_string(info.index);
+                         }));
 
 TEST_F(AcrohostDialogs, UnusedAnswersAreReportedAndFailTheRun)
 {
@@ -482,6 +591,20 @@ TEST(AcrohostLayout, LoadsThePlugInFolderBesideItsProgramByDefault)
     EXPECT_THAT(r.out, HasSubstr("unloaded VEXA:PlimoPDF\n"));
 }
 
+TEST(AcrohostLayout, WithoutThePlugInFolderBesideItsProgramItDoesNotStart)
+{
+    testsupport::TempDir dir;
+    ::mkdir(dir.File("bin").c_str(), 0700);
+    std::filesystem::copy_file(ACROHOST_PROGRAM, dir.File("bin/acrohost"));
+    std::filesystem::permissions(dir.File("bin/acrohost"), std::filesystem::perms::owner_all);
+    const CommandResult r = RunCommand({dir.File("bin/acrohost"), "run", "/dev/null"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, HasSubstr("acrohost: no plug-in folder " + dir.File("bin/../lib/plimopdf") +
+                                 " (the default, beside the program; --plugins names another): No such file or "
+                                 "directory\n"));
+}
+
 class AcrohostServeSignal : public testing::TestWithParam<const char*> {};
 
 TEST_P(AcrohostServeSignal, StopsTheIdleLoopAndUnloadsCleanly)
@@ -502,6 +625,9 @@ TEST_P(AcrohostServeSignal, StopsTheIdleLoopAndUnloadsCleanly)
     EXPECT_THAT(out, HasSubstr("testplugin: cmd terminate\ntestplugin: unloaded\nunloaded TEST:ViewerTest\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, AcrohostServeSignal, testing::Values("TERM", "INT"));
+INSTANTIATE_TEST_SUITE_P(Signals, AcrohostServeSignal, testing::Values("TERM", "INT"),
+                         [](const auto& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace

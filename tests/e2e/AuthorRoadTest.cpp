@@ -9,7 +9,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,8 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 using testsupport::CommandResult;
+using testsupport::LineAfter;
+using testsupport::LinesStartingWith;
 using testsupport::ReadFile;
 using testsupport::RunCommand;
 using testsupport::ScopedEnv;
@@ -27,33 +28,6 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 
 const char kKeyHex[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0";
-
-// The line after the first line that begins with `prefix`; empty when none.
-std::string LineAfter(const std::string& text, const std::string& prefix)
-{
-    std::istringstream in(text);
-    std::string line;
-    bool found = false;
-    while (std::getline(in, line)) {
-        if (found)
-            return line;
-        found = line.rfind(prefix, 0) == 0;
-    }
-    return std::string();
-}
-
-// The lines of `text` that begin with `prefix`.
-std::vector<std::string> Lines(const std::string& text, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(prefix, 0) == 0)
-            lines.push_back(line);
-    }
-    return lines;
-}
 
 // The author's choices in the permissions dialog.
 struct Choices {
@@ -106,9 +80,7 @@ class AuthorRoadTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ::mkdir(mConfig.File("PlimoPdf").c_str(), 0700);
-        WriteFile(KeyPath(), std::string(kKeyHex) + "\n");
-        ::chmod(KeyPath().c_str(), 0600);
+        testsupport::WriteKeyFile(mConfig.Path(), kKeyHex);
         testhost::WriteSamplePdf(Work("plain.pdf"), "author");
     }
 
@@ -190,13 +162,13 @@ TEST_F(AuthorRoadTest, TheCommandsShowInTheMenusAndTheToolbarWithTheirStates)
 {
     const CommandResult r = Run("menus\ntoolbar\nopen " + Work("plain.pdf") + "\nmenus\ntoolbar\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<std::string> items = Lines(r.out, "  item VEXA:SaveEncPDF ");
+    const std::vector<std::string> items = LinesStartingWith(r.out, "  item VEXA:SaveEncPDF ");
     ASSERT_EQ(items.size(), 2u) << r.out;
     EXPECT_EQ(items[0], "  item VEXA:SaveEncPDF \"Save encrypted document\" disabled icon 24x24");
     EXPECT_EQ(items[1], "  item VEXA:SaveEncPDF \"Save encrypted document\" enabled icon 24x24");
     EXPECT_EQ(LineAfter(r.out, "  item Organizer "), items[0]);
     EXPECT_EQ(LineAfter(r.out, "menu AboutExtensions "), "  item VEXA:About \"Carobel PDF\" enabled");
-    const std::vector<std::string> buttons = Lines(r.out, "button VEXA:PlimoPDF_save ");
+    const std::vector<std::string> buttons = LinesStartingWith(r.out, "button VEXA:PlimoPDF_save ");
     ASSERT_EQ(buttons.size(), 2u) << r.out;
     EXPECT_EQ(buttons[0], "button VEXA:PlimoPDF_save disabled icon 24x24 help \"Save Carobel protected PDF document\"");
     EXPECT_EQ(buttons[1], "button VEXA:PlimoPDF_save enabled icon 24x24 help \"Save Carobel protected PDF document\"");
@@ -376,6 +348,37 @@ TEST_F(AuthorRoadTest, CancelledDialogsWriteNothing)
     ExpectNoSecretsPrinted(mPasswords);
 }
 
+// Hosts up to major version 8 keep the password that opens a saved file in
+// its security data: none stays there after the command's save, nor after
+// the host's later saves of a document that the command protected, saved by
+// the command or only protected in memory.
+TEST_F(AuthorRoadTest, OnHost8NoPasswordStaysInTheSecurityData)
+{
+    const Choices level7{"level 7", "Acrobat 7 or higher", nullptr, nullptr, false, false, 4, "AESv2", 0x200};
+    testhost::WriteSamplePdf(Work("second.pdf"), "second");
+    const CommandResult r =
+        Run("open " + Work("plain.pdf") + "\n" + DialogAnswers(level7) + "answer-save " + Work("saved.pdf") +
+                "\nexec VEXA:SaveEncPDF\nsecurity-data\nsave\nsecurity-data\nsaveas " + Work("saved-copy.pdf") +
+                "\nsecurity-data\nclose\n"
+                "open " + Work("second.pdf") + "\n" + DialogAnswers(level7) +
+                "answer-save cancel\nexec VEXA:SaveEncPDF\nsecurity-data\nsaveas " + Work("memory.pdf") +
+                "\nsecurity-data\nsave\nsecurity-data\n",
+            {"--host-version", "8.0"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string clear = "security data: user password clear, owner password clear";
+    // The second document has no security data of its own before its first save.
+    EXPECT_EQ(LinesStartingWith(r.out, "security data: "),
+              (std::vector<std::string>{clear, clear, clear, "security data: none", clear, clear}))
+        << r.out;
+    for (const char* name : {"saved.pdf", "saved-copy.pdf", "memory.pdf"})
+        EXPECT_EQ(LinesStartingWith(r.out, std::string("saved ") + Work(name)).size(), name[0] == 'm' ? 2u : 1u)
+            << name;
+    ExpectProtectedAs(Work("saved.pdf"), Work("plain.pdf"), level7);
+    ExpectProtectedAs(Work("saved-copy.pdf"), Work("plain.pdf"), level7);
+    ExpectProtectedAs(Work("memory.pdf"), Work("second.pdf"), level7);
+    ExpectNoSecretsPrinted(mPasswords);
+}
+
 // A key file the password source refuses: message 1 with its reason, and no
 // save dialog.
 TEST_F(AuthorRoadTest, ARefusedKeyFileShowsMessageOneAndNoSaveDialog)
@@ -422,7 +425,7 @@ TEST_F(AuthorRoadTest, AFailureToReadTheProductSettingsIsShown)
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr("label message \"PlimoPdf: fatal error VX1002 - folder not found"));
     // The only save dialog is the host's own, of the saveas that follows.
-    EXPECT_EQ(Lines(r.out, "save dialog: filters").size(), 1u) << r.out;
+    EXPECT_EQ(LinesStartingWith(r.out, "save dialog: filters").size(), 1u) << r.out;
     EXPECT_THAT(r.out, HasSubstr("dialog FrmMessage closed: accepted\nnext save dialog: cancel\n"));
 }
 

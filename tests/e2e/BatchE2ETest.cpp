@@ -11,9 +11,11 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,9 +84,7 @@ class BatchE2ETest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ::mkdir(mConfig.File("PlimoPdf").c_str(), 0700);
-        WriteFile(KeyPath(), std::string(kKeyHex) + "\n");
-        ::chmod(KeyPath().c_str(), 0600);
+        testsupport::WriteKeyFile(mConfig.Path(), kKeyHex);
     }
 
     std::string KeyPath() const { return mConfig.File("PlimoPdf/password.key"); }
@@ -118,9 +118,11 @@ protected:
         return r;
     }
 
-    std::string Batch(const std::vector<std::string>& files) const
+    std::string Batch(const std::vector<std::string>& files) const { return BatchInto(mWork.File("out"), files); }
+
+    static std::string BatchInto(const std::string& folder, const std::vector<std::string>& files)
     {
-        std::string line = std::string("batch ") + kCommand + " " + mWork.File("out");
+        std::string line = std::string("batch ") + kCommand + " " + folder;
         for (const std::string& file : files)
             line += " " + file;
         return line;
@@ -131,12 +133,13 @@ protected:
         return testsupport::DerivedPassword(kKeyHex, label, testsupport::PdfFileId(input));
     }
 
-    // The saved copy of `input` is protected at the revision, method and
-    // permission bits with the passwords derived for `input`.
+    // The saved copy of `input` (in the out folder under its name, or at
+    // `saved`) is protected at the revision, method and permission bits with
+    // the passwords derived for `input`.
     void ExpectProtected(const std::string& input, int revision, const std::string& method,
-                         std::uint32_t bits)
+                         std::uint32_t bits, const std::string& saved = std::string())
     {
-        const std::string output = Out(input.substr(input.rfind('/') + 1));
+        const std::string output = saved.empty() ? Out(input.substr(input.rfind('/') + 1)) : saved;
         ASSERT_TRUE(FileExists(output)) << output;
         EXPECT_EQ(RunCommand({"qpdf", "--requires-password", output}).exitCode, 0) << output;
         const std::string user = Password("user", input);
@@ -155,8 +158,10 @@ protected:
 
     void TearDown() override
     {
-        // Neither the key nor any password reaches the terminal.
+        // Neither the key nor any password reaches the terminal, and no
+        // message is formatted with an argument it has no place for.
         for (const std::string& text : mTexts) {
+            EXPECT_THAT(text, Not(HasSubstr("QString::arg")));
             EXPECT_THAT(text, Not(HasSubstr(kKeyHex)));
             for (const std::string& password : mPasswords)
                 EXPECT_THAT(text, Not(HasSubstr(password)));
@@ -288,11 +293,14 @@ TEST_F(BatchE2ETest, FailedDocumentsAreNotSavedAndTheSequenceGoesOn)
     WriteFile(notPdf, "no PDF at all\n");
     const std::string last = Pdf("last.pdf");
     const CommandResult r = Run({Batch({first, broken, notPdf, last})});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 1);
+    // The line fails and names the files whose documents were not saved.
+    EXPECT_THAT(r.err, HasSubstr(":1: batch: 2 of 4 document(s) not saved: " + broken + " " + notPdf + "\n"));
     // The busy cursor stays after the failed work until cancel restores it.
     EXPECT_EQ(Block(r.out, "opened " + broken, "closed " + broken),
               (std::vector<std::string>{"opened " + broken, "cursor 1112",
-                                        "report error (type 2, code 0x40000003)", "progress: operation ended",
+                                        "report error (type 2, code 0x40000003): The Cos object has the wrong type (not a number)",
+                                        "progress: operation ended",
                                         "cursor 0", std::string("batch ") + kCommand + ": " + broken +
                                                         ": cancel answered 3 (cancelled)",
                                         std::string("batch ") + kCommand + ": " + broken +
@@ -310,7 +318,8 @@ TEST_F(BatchE2ETest, RefusedKeyFileIsReportedForEachDocumentAndNothingIsSaved)
     const std::vector<std::string> inputs = {Pdf("a.pdf"), Pdf("b.pdf")};
     ASSERT_EQ(::chmod(KeyPath().c_str(), 0644), 0);
     const CommandResult refused = Run({Batch(inputs)});
-    ASSERT_EQ(refused.exitCode, 0) << refused.err;
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.err, HasSubstr(":1: batch: 2 of 2 document(s) not saved: "));
     const std::string report = "report error (type 2, code 0x00000000): The document was not protected because "
                                "its passwords could not be produced.\n\n(The key file \"" +
                                KeyPath() + "\" can be read by other users";
@@ -342,7 +351,8 @@ TEST_F(BatchE2ETest, ErrorOtherThanAHostErrorIsReportedAndTheDocumentNotSaved)
     const std::vector<std::string> inputs = {Pdf("a.pdf"), Pdf("b.pdf")};
     // Without HOME and XDG_CONFIG_HOME the product settings cannot be found.
     const CommandResult r = Run({Batch(inputs)}, false);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr(":1: batch: 2 of 2 document(s) not saved: "));
     EXPECT_EQ(r.err.find("exception"), std::string::npos) << r.err;
     for (const std::string& input : inputs) {
         const std::vector<std::string> block = Block(r.out, "opened " + input, "closed " + input);
@@ -444,6 +454,131 @@ TEST_F(BatchE2ETest, SilentPolicyLeavesTheCursorAlone)
     EXPECT_THAT(r.out, Not(HasSubstr("cursor")));
     EXPECT_THAT(r.err, HasSubstr(":4: batch-ui: the UI policy is interactive or silent, not \"loud\""));
     ExpectProtected(input, 4, "AESv2", 0x200);
+}
+
+std::string Refused(const std::string& input, const std::string& why)
+{
+    return std::string("batch ") + kCommand + ": " + input + " refused: its output " + why + "; not saved\n";
+}
+
+TEST_F(BatchE2ETest, OutputThatIsAnInputIsRefusedAndTheOthersAreProtected)
+{
+    const std::string a = Pdf("a.pdf");
+    const std::string b = Pdf("b.pdf");
+    ::mkdir(In("elsewhere").c_str(), 0700);
+    // Its output would replace b, an input of the same sequence.
+    const std::string otherB = In("elsewhere/b.pdf");
+    WritePdf(otherB, "otherb", std::string(), mScratch);
+    const std::string c = In("elsewhere/c.pdf");
+    WritePdf(c, "c", std::string(), mScratch);
+    ::mkdir(In("sub").c_str(), 0700);
+    ASSERT_EQ(::symlink(mWork.Path().c_str(), mScratch.File("link").c_str()), 0);
+    const std::vector<std::pair<std::string, std::string>> originals = {
+        {a, ReadFile(a)}, {b, ReadFile(b)}, {otherB, ReadFile(otherB)}};
+    // The work folder itself, spelt through a symbolic link and through
+    // "sub/.." (printed resolved).
+    const std::vector<std::pair<std::string, std::string>> spellings = {
+        {mWork.Path(), mWork.Path()}, {mScratch.File("link"), mScratch.File("link")}, {In("sub/.."), mWork.Path()}};
+    for (const auto& [folder, printed] : spellings) {
+        ::unlink(In("c.pdf").c_str());
+        const CommandResult r = Run({BatchInto(folder, {a, otherB, b, c})});
+        EXPECT_EQ(r.exitCode, 1) << folder;
+        EXPECT_THAT(r.err, HasSubstr(":1: batch: 3 of 4 document(s) not saved: " + a + " " + otherB + " " + b + "\n"))
+            << folder;
+        EXPECT_THAT(r.out, HasSubstr(Refused(a, printed + "/a.pdf is the input itself"))) << r.out;
+        EXPECT_THAT(r.out, HasSubstr(Refused(b, printed + "/b.pdf is the input itself"))) << r.out;
+        EXPECT_THAT(r.out, HasSubstr(Refused(otherB, printed + "/b.pdf is the input " + b + " of this sequence")))
+            << r.out;
+        for (const auto& [input, bytes] : originals) {
+            EXPECT_THAT(r.out, Not(HasSubstr("opened " + input))) << "refused before it is opened";
+            EXPECT_EQ(ReadFile(input), bytes) << input;
+            EXPECT_NE(RunCommand({"qpdf", "--requires-password", input}).exitCode, 0) << "the original stays open";
+        }
+        ExpectProtected(c, 4, "AESv2", 0x200, In("c.pdf"));
+    }
+}
+
+TEST_F(BatchE2ETest, InputsOfOneNameGiveOneOutputAndTheLaterAreRefused)
+{
+    ::mkdir(In("one").c_str(), 0700);
+    ::mkdir(In("two").c_str(), 0700);
+    const std::string first = In("one/doc.pdf");
+    const std::string second = In("two/doc.pdf");
+    WritePdf(first, "first", std::string(), mScratch);
+    WritePdf(second, "second", std::string(), mScratch);
+    const std::string other = Pdf("other.pdf");
+    const std::string bytesFirst = ReadFile(first);
+    const std::string bytesSecond = ReadFile(second);
+    // An output left by an earlier run is no output of this sequence: it is
+    // replaced once, by the first input of that name.
+    ::mkdir(mWork.File("out").c_str(), 0700);
+    WriteFile(Out("doc.pdf"), "%PDF-1.4 an earlier output\n");
+    // The same file twice is also refused the second time.
+    const CommandResult r = Run({Batch({first, second, other, first})});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr(":1: batch: 2 of 4 document(s) not saved: " + second + " " + first + "\n"));
+    const std::string why = Out("doc.pdf") + " was already written by this sequence";
+    EXPECT_THAT(r.out, HasSubstr(Refused(second, why)));
+    EXPECT_THAT(r.out, HasSubstr(Refused(first, why)));
+    EXPECT_EQ(ReadFile(first), bytesFirst);
+    EXPECT_EQ(ReadFile(second), bytesSecond);
+    EXPECT_EQ(testsupport::SortedFiles({mWork.File("out")}),
+              (std::vector<std::string>{Out("doc.pdf"), Out("other.pdf")}));
+    // The output is the first input's, protected with its passwords.
+    ExpectProtected(first, 4, "AESv2", 0x200);
+    EXPECT_EQ(Show(Out("doc.pdf"), Password("user", second)).as, "");
+    ExpectProtected(other, 4, "AESv2", 0x200);
+}
+
+// An output that exists and is no PDF, the password key above all, is not
+// replaced: an input named as the key, batched into the key's folder.
+TEST_F(BatchE2ETest, AnOutputThatIsNoPdfIsRefused)
+{
+    ::mkdir(In("named").c_str(), 0700);
+    const std::string asKey = In("named/password.key");
+    WritePdf(asKey, "askey", std::string(), mScratch);
+    const std::string other = Pdf("other.pdf");
+    const std::string folder = mConfig.File("PlimoPdf");
+    const CommandResult r = Run({BatchInto(folder, {asKey, other})});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr(":1: batch: 1 of 2 document(s) not saved: " + asKey + "\n"));
+    EXPECT_THAT(r.out, HasSubstr(Refused(asKey, KeyPath() + " exists and is not a PDF file")));
+    EXPECT_EQ(ReadFile(KeyPath()), std::string(kKeyHex) + "\n");
+    ExpectProtected(other, 4, "AESv2", 0x200, folder + "/other.pdf");
+}
+
+// Protecting a document that the plug-in opened with its user password
+// fails in the host; the report carries the host's text with its code.
+TEST_F(BatchE2ETest, HostErrorOfTheProtectStepIsReportedWithItsText)
+{
+    const std::string input = Pdf("a.pdf");
+    ASSERT_EQ(Run({Batch({input})}).exitCode, 0);
+    const std::string again = mWork.File("again");
+    const CommandResult r = Run({BatchInto(again, {Out("a.pdf")})});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.out, HasSubstr("report error (type 2, code 0x00020006): Access to the file is denied"));
+    EXPECT_THAT(r.out, HasSubstr(Out("a.pdf") + ": work answered 4 (in error); not saved\n"));
+    EXPECT_FALSE(FileExists(again + "/a.pdf"));
+}
+
+// Runs in which protecting fails, on the batch and the author's road: the
+// reports carry message 1 and Qt prints no warning about its arguments.
+TEST_F(BatchE2ETest, FailedProtectingPrintsNoArgumentWarning)
+{
+    const std::string input = Pdf("a.pdf");
+    ASSERT_EQ(::chmod(KeyPath().c_str(), 0644), 0);
+    const CommandResult batch = Run({Batch({input})});
+    EXPECT_THAT(batch.out, HasSubstr("The document was not protected because its passwords could not be produced."));
+    const CommandResult author = Run({"open " + input, "dialog-click FrmSecurity ok", "dialog-print FrmMessage",
+                                      "dialog-click FrmMessage ok", "exec VEXA:SaveEncPDF"});
+    EXPECT_THAT(author.out, HasSubstr("label message \"The document was not protected because its passwords could "
+                                      "not be produced.\\n\\n("));
+    ASSERT_EQ(::chmod(KeyPath().c_str(), 0600), 0);
+    const CommandResult reprotect =
+        Run({Batch({input}), BatchInto(mWork.File("again"), {Out("a.pdf")})});
+    EXPECT_THAT(reprotect.out, HasSubstr("code 0x00020006): "));
+    for (const CommandResult* r : {&batch, &author, &reprotect})
+        EXPECT_THAT(r->err, Not(HasSubstr("QString::arg"))) << r->err;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ protected:
     void SetUp() override
     {
         ::mkdir(File("sub").c_str(), 0700);
+        ::mkdir(File("no-plugins").c_str(), 0700);
         for (const char* name : {"a.pdf", "b.pdf", "sub/c.pdf"})
             testsupport::WriteFile(File(name), hostfixtures::MinimalPdfWithoutId());
         mLocked = hostfixtures::MakeFixture(mDir.Path(), "locked.pdf", hostfixtures::Fixture::R3);

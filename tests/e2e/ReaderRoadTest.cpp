@@ -28,7 +28,8 @@ using testsupport::WriteFile;
 const char kKeyHex[] = "3c2b1a0f9e8d7c6b5a4938271605f4e33c2b1a0f9e8d7c6b5a4938271605f4e3";
 const char kOtherKeyHex[] = "77665544332211009988aabbccddeeff77665544332211009988aabbccddeeff";
 
-// How often `needle` occurs in `text`.
+// How often `needle` occurs in `text`, each search going on past the last find
+// (no overlaps).
 size_t Count(const std::string& text, const std::string& needle)
 {
     size_t n = 0;
@@ -41,8 +42,7 @@ class ReaderRoadTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ::mkdir(mConfig.File("PlimoPdf").c_str(), 0700);
-        WriteKey(kKeyHex);
+        testsupport::WriteKeyFile(mConfig.Path(), kKeyHex);
         for (const char* name : {"plain", "one", "two", "old"})
             WriteSample(Work(std::string(name) + ".pdf"), name);
     }
@@ -362,6 +362,76 @@ TEST_F(ReaderRoadTest, LinksToAProtectedFileOpenItThroughThePlugInFromVersion9)
     // the replaced method) opens the target.
     const CommandResult v8 = Run("open plain.pdf\nlink one-p.pdf\ndocs\n", "8.0");
     EXPECT_THAT(v8.out, HasSubstr("link to one-p.pdf\nopened " + Work("one-p.pdf") + "\ndoc 1"));
+    ExpectNoSecrets({"one", "two"});
+}
+
+// A link to a protected file that the plug-in cannot open: the reader sees
+// the plug-in's message (when there is one) and the host's password dialog
+// once each; a document that asks for no host dialog gets none.
+TEST_F(ReaderRoadTest, ALinkThatThePlugInCannotOpenTellsAndAsksOnce)
+{
+    Protect({"one"});
+    Protect({"two"}, true);
+    const std::string newer = WithSettingsVersion(Work("one-p.pdf"), 7);
+    struct Case {
+        const char* name;
+        std::string target;
+        const char* key;      // the key file's content; null: no key file
+        const char* message;  // the plug-in's message; null: none
+        bool hostDialog;
+    };
+    const std::string noKey = "\"The protected document cannot be opened because its password could not be produced.";
+    const std::string newerText = "\"This document was encrypted with a newer version of the Carobel PDF plugin!";
+    const std::vector<Case> cases = {
+        {"no key", "one-p.pdf", nullptr, noKey.c_str(), true},
+        {"another key", "one-p.pdf", kOtherKeyHex, nullptr, true},
+        {"a newer settings version", newer, kKeyHex, newerText.c_str(), true},
+        {"no key, no host dialog asked", "two-p.pdf", nullptr, noKey.c_str(), false},
+    };
+    for (const std::string version : {"9.0", "11.0"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("host " + version + ", " + c.name);
+            testsupport::RemoveTree(KeyPath());
+            if (c.key)
+                WriteKey(c.key);
+            const std::string answers = c.message ? "dialog-print *\ndialog-click * ok\n" : "";
+            const CommandResult r =
+                Run("open plain.pdf\n" + answers + "link " + c.target + "\ndocs\n", version, {"--dialog-timeout", "5"});
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(c.message ? 1u : 0u, Count(r.out, "dialog FrmMessage shown")) << r.out;
+            if (c.message) {
+                EXPECT_EQ(1u, Count(r.out, c.message)) << r.out;
+            }
+            EXPECT_EQ(c.hostDialog ? 1u : 0u, Count(r.out, "\npassword dialog: ")) << r.out;
+            EXPECT_THAT(r.out, HasSubstr(" was not opened\ndoc 1 " + Work("plain.pdf") + " active\n"));
+            EXPECT_THAT(r.err, Not(HasSubstr("with no answer")));
+        }
+        // The host's dialog answered by a person opens the target, once.
+        SCOPED_TRACE("host " + version + ", typed");
+        testsupport::RemoveTree(KeyPath());
+        const std::string typed = mTyped.File("typed.txt");
+        WriteFile(typed, Password("user", "one") + "\n");
+        const CommandResult r = Run("open plain.pdf\ndialog-click * ok\nanswer-password " + typed +
+                                        "\nlink one-p.pdf\ndocs\n",
+                                    version, {"--dialog-timeout", "5"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(1u, Count(r.out, "\npassword dialog: ")) << r.out;
+        EXPECT_EQ(1u, Count(r.out, "dialog FrmMessage shown")) << r.out;
+        EXPECT_EQ(1u, Count(r.out, "opened " + Work("one-p.pdf"))) << r.out;
+        EXPECT_THAT(r.out, HasSubstr("doc 1 " + Work("plain.pdf") + "\ndoc 2 " + Work("one-p.pdf") + " active\n"));
+        WriteKey(kKeyHex);
+    }
+    // Only the link's own open is spared the second attempt: a later open of
+    // the same file goes through the plug-in again.
+    testsupport::RemoveTree(KeyPath());
+    const CommandResult again = Run("open plain.pdf\ndialog-click * ok\nlink one-p.pdf\ndialog-click * ok\n"
+                                    "open one-p.pdf\n",
+                                    "11.0", {"--dialog-timeout", "5"});
+    EXPECT_EQ(again.exitCode, 1) << "the open fails";
+    EXPECT_EQ(2u, Count(again.out, "dialog FrmMessage shown")) << again.out;
+    EXPECT_EQ(2u, Count(again.out, "\npassword dialog: ")) << again.out;
+    EXPECT_THAT(again.err, Not(HasSubstr("with no answer")));
+    WriteKey(kKeyHex);
     ExpectNoSecrets({"one", "two"});
 }
 

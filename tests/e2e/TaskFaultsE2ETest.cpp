@@ -57,47 +57,40 @@ std::string KeyOf(const std::string& text, const std::string& key)
     return text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
 }
 
-std::vector<std::string> Names(const std::string& folder)
+std::vector<std::string> Names(const std::string& folder) { return testsupport::FolderNames(folder); }
+
+// Reads the waiting events of the inotify descriptor `watch` and counts
+// them per file name (names that begin with "." left out).
+void CountEvents(int watch, std::map<std::string, int>& counts)
 {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.push_back(entry->d_name);
-        closedir(dir);
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            const inotify_event* event = reinterpret_cast<const inotify_event*>(p);
+            if (event->len > 0 && event->name[0] != '.')
+                ++counts[event->name];
+            p += sizeof(inotify_event) + event->len;
+        }
     }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A PDF of `pages` pages of text with an /ID of its own, written by qpdf
 // (object streams compressed, as real files are).
 void MakePdf(const std::string& path, int serial, int pages)
 {
-    std::string kids;
-    std::string objects;
+    std::vector<std::string> contents;
     for (int i = 0; i < pages; ++i) {
-        const int page = 4 + 2 * i;
-        kids += std::to_string(page) + " 0 R ";
         std::string content = "BT /F1 10 Tf 72 740 Td 12 TL\n";
         for (int line = 0; line < 50; ++line)
             content += "(File " + std::to_string(serial) + " page " + std::to_string(i) + " line " +
                        std::to_string(line) + " of a longer text that fills the page) '\n";
-        content += "ET";
-        objects += std::to_string(page) + " 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                   std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >> endobj\n" +
-                   std::to_string(page + 1) + " 0 obj << /Length " + std::to_string(content.size()) +
-                   " >> stream\n" + content + "\nendstream endobj\n";
+        contents.push_back(content + "ET");
     }
     char id[33];
     std::snprintf(id, sizeof id, "%08x%08x%08x%08x", 0x46415554u, static_cast<unsigned>(serial),
                   static_cast<unsigned>(serial) * 2654435761u, static_cast<unsigned>(pages));
     const std::string raw = path + ".raw";
-    WriteFile(raw, "%PDF-1.5\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj << /Type /Pages /Kids [" +
-                       kids + "] /Count " + std::to_string(pages) +
-                       " >> endobj\n3 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> endobj\n" + objects +
-                       "trailer << /Size " + std::to_string(4 + 2 * pages) + " /Root 1 0 R /ID [<" + id + "> <" + id +
-                       ">] >>\n%%EOF\n");
+    WriteFile(raw, testsupport::PagesPdfText(contents, "%PDF-1.5\n", std::string(" /ID [<") + id + "> <" + id + ">]"));
     RunCommand({"qpdf", "--object-streams=generate", "--compress-streams=y", raw, path});
     std::remove(raw.c_str());
 }
@@ -188,9 +181,7 @@ protected:
     void SetUp() override
     {
         mWork = testsupport::RealPath(mDir.Path());
-        mkdir(mConfig.File("PlimoPdf").c_str(), 0700);
-        WriteFile(mConfig.File("PlimoPdf/password.key"), std::string(kKey) + "\n");
-        chmod(mConfig.File("PlimoPdf/password.key").c_str(), 0600);
+        testsupport::WriteKeyFile(mConfig.Path(), kKey);
         mkdir(Path("in").c_str(), 0700);
         mkdir(Path("out").c_str(), 0700);
     }
@@ -218,17 +209,7 @@ TEST_P(SeveralHostsTest, EachTaskIsCarriedOutExactlyOnce)
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, Path("out").c_str(), IN_MOVED_TO | IN_CREATE), 0);
     std::map<std::string, int> placed;
-    auto drain = [&] {
-        alignas(inotify_event) char buffer[64 * 1024];
-        for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
-            for (char* p = buffer; p < buffer + n;) {
-                const inotify_event* event = reinterpret_cast<const inotify_event*>(p);
-                if (event->len > 0 && event->name[0] != '.')
-                    ++placed[event->name];
-                p += sizeof(inotify_event) + event->len;
-            }
-        }
-    };
+    auto drain = [&] { CountEvents(watch, placed); };
 
     std::vector<std::unique_ptr<Host>> running;
     for (int h = 0; h < hosts; ++h)
@@ -303,7 +284,11 @@ TEST_F(TaskFaultsTest, AHostKilledDuringATaskLeavesItToTheNextHostAsInterrupted)
         const std::string after = ReadFile(Path("Task1.vbc"));
         EXPECT_EQ("Error", KeyOf(after, "State")) << after;
         EXPECT_EQ("3500", KeyOf(after, "LastError")) << after;
-        EXPECT_NE(std::string::npos, KeyOf(after, "Error").find("interrupted")) << after;
+        // Only what is known: no log was stored, and the saved outputs are whole.
+        EXPECT_EQ("The task was accepted but did not end: it was interrupted, or its outcome could not be written. "
+                  "The outputs it saved in their folders are whole files.",
+                  KeyOf(after, "Error"))
+            << after;
         for (const std::string& name : Names(Path("out")))
             EXPECT_TRUE(IsWholeProtectedFile(Path("out/" + name), Path("in/" + name))) << name << " is partial";
         EXPECT_EQ((std::vector<std::string>{"Task1.vbc", "in", "out"}), Names(mWork)) << "no temporary file";
@@ -449,6 +434,107 @@ TEST_F(TaskFaultsTest, ATaskFolderWithoutRoomKeepsTheRequestUntilThereIsRoom)
     EXPECT_EQ(0, later.Wait());
     const std::string text = ReadFile(task);
     EXPECT_EQ("Finished", KeyOf(text, "State")) << text;
+    EXPECT_TRUE(IsWholeProtectedFile(Path("out/doc.pdf"), Path("in/doc.pdf")));
+}
+
+TEST_F(TaskFaultsTest, FilesThatCannotBeCarriedOutAreLoggedAndAnsweredOnce)
+{
+    // As many idle calls as ten seconds of serve (60 a second): a hundred
+    // scans over a file of another program, which is left alone, and a
+    // request whose header is of another type, which is answered.
+    WriteFile(Path("Task1.vbc"), "notes of another program\n[Other]\nkey=value\n");
+    std::string foreign = TaskText(Path("in/doc.pdf"), Path("out/doc.pdf"));
+    foreign.replace(foreign.find("C06B5161"), 8, "C06B5199");
+    WriteFile(Path("Task2.vbc"), foreign);
+    const std::string syslog = Path("syslog.txt");
+    const std::string script = mConfig.File("ten-seconds.txt");
+    WriteFile(script, "idle 600\n");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, mWork.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    testsupport::CommandResult result;
+    {
+        testsupport::ScopedEnv config("XDG_CONFIG_HOME", mConfig.Path().c_str());
+        testsupport::ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
+        testsupport::ScopedEnv preload("LD_PRELOAD", PLIMO_SYSLOG_CAPTURE_LIBRARY);
+        testsupport::ScopedEnv capture("PLIMO_SYSLOG_CAPTURE", syslog.c_str());
+        testsupport::ScopedCurrentFolder here(mWork);
+        result = RunCommand({PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "run", script});
+    }
+    EXPECT_EQ(0, result.exitCode) << result.err;
+    std::map<std::string, int> written;
+    CountEvents(watch, written);
+    close(watch);
+
+    std::map<std::string, int> logged;
+    const std::string lines = testsupport::FileExists(syslog) ? ReadFile(syslog) : std::string();
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t end = lines.find('\n', at);
+        const std::string line = lines.substr(at, end - at);
+        for (const char* name : {"Task1.vbc", "Task2.vbc"})
+            if (line.find(name) != std::string::npos)
+                ++logged[name];
+        at = end == std::string::npos ? lines.size() : end + 1;
+    }
+    EXPECT_EQ(1, logged["Task1.vbc"]) << lines;
+    EXPECT_EQ(0, logged["Task2.vbc"]) << lines;
+    EXPECT_EQ(0, written["Task1.vbc"]);
+    EXPECT_EQ(1, written["Task2.vbc"]) << "the answer is written once";
+    const std::string answer = ReadFile(Path("Task2.vbc"));
+    EXPECT_EQ("Error", KeyOf(answer, "State")) << answer;
+    EXPECT_EQ("3500", KeyOf(answer, "LastError")) << answer;
+    EXPECT_EQ("notes of another program\n[Other]\nkey=value\n", ReadFile(Path("Task1.vbc")));
+}
+
+// A folder mounted read-only over itself with one writable file mounted
+// into it: the host may write that file but not create any beside it.
+class ReadOnlyFolderWithWritableFile {
+public:
+    ReadOnlyFolderWithWritableFile(const std::string& folder, const std::string& name, const std::string& writable)
+        : mFolder(folder), mFile(folder + "/" + name)
+    {
+        WriteFile(mFile, "");
+        if (mount(mFolder.c_str(), mFolder.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return;
+        mFolderMounted = true;
+        if (mount(nullptr, mFolder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return;
+        mFileMounted = mount(writable.c_str(), mFile.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~ReadOnlyFolderWithWritableFile()
+    {
+        if (mFileMounted)
+            umount2(mFile.c_str(), MNT_DETACH);
+        if (mFolderMounted)
+            umount2(mFolder.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mFileMounted; }
+
+private:
+    std::string mFolder;
+    std::string mFile;
+    bool mFolderMounted = false;
+    bool mFileMounted = false;
+};
+
+TEST_F(TaskFaultsTest, ATaskFileMountedWritableIntoAReadOnlyFolderIsRewrittenInPlace)
+{
+    MakePdf(Path("in/doc.pdf"), 3, 2);
+    mkdir(Path("tasks").c_str(), 0755);
+    mkdir(Path("files").c_str(), 0755);
+    const std::string request = TaskText(Path("in/doc.pdf"), Path("out/doc.pdf"));
+    WriteFile(Path("files/Task1.vbc"), request);
+    {
+        ReadOnlyFolderWithWritableFile folder(Path("tasks"), "Task1.vbc", Path("files/Task1.vbc"));
+        if (!folder.Mounted())
+            GTEST_SKIP() << "no bind mount can be made here: " << std::strerror(errno);
+        Host host(Path("tasks"), mConfig.Path(), false);
+        EXPECT_EQ(0, host.Wait());
+        EXPECT_EQ((std::vector<std::string>{"Task1.vbc"}), Names(Path("tasks")));
+    }
+    const std::string text = ReadFile(Path("files/Task1.vbc"));
+    EXPECT_EQ("Finished", KeyOf(text, "State")) << text;
+    EXPECT_NE(std::string::npos, text.find("SUCCESS")) << text;
     EXPECT_TRUE(IsWholeProtectedFile(Path("out/doc.pdf"), Path("in/doc.pdf")));
 }
 

@@ -97,23 +97,11 @@ std::string Field(const std::string& text, const std::string& pattern)
 // A PDF of `pages` pages with its own /ID, made by qpdf from PDF text.
 void MakePdf(const std::string& path, int pages, const TempDir& dir)
 {
-    std::string kids;
-    std::string objects;
-    for (int i = 0; i < pages; ++i) {
-        const int page = 4 + 2 * i;
-        kids += std::to_string(page) + " 0 R ";
-        const std::string content = "BT /F1 18 Tf 72 720 Td (Page " + std::to_string(i + 1) + ") Tj ET";
-        objects += std::to_string(page) + " 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                   std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >> endobj\n" +
-                   std::to_string(page + 1) + " 0 obj << /Length " + std::to_string(content.size()) +
-                   " >> stream\n" + content + "\nendstream endobj\n";
-    }
-    const std::string text = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-                             "2 0 obj << /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
-                             " >> endobj\n3 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> endobj\n" +
-                             objects + "trailer << /Size " + std::to_string(4 + 2 * pages) + " /Root 1 0 R >>\n%%EOF\n";
+    std::vector<std::string> contents;
+    for (int i = 0; i < pages; ++i)
+        contents.push_back("BT /F1 18 Tf 72 720 Td (Page " + std::to_string(i + 1) + ") Tj ET");
     const std::string raw = dir.File("raw.pdf");
-    WriteFile(raw, text);
+    WriteFile(raw, testsupport::PagesPdfText(contents));
     RunCommand({"qpdf", raw, path});
 }
 
@@ -270,9 +258,7 @@ protected:
     void SetUp() override
     {
         mWork = RealPath(mDir.Path());
-        ::mkdir(mConfig.File("PlimoPdf").c_str(), 0700);
-        WriteFile(mConfig.File("PlimoPdf/password.key"), std::string(kKeyHex) + "\n");
-        ::chmod(mConfig.File("PlimoPdf/password.key").c_str(), 0600);
+        testsupport::WriteKeyFile(mConfig.Path(), kKeyHex);
         ::mkdir(Path("in").c_str(), 0700);
         ::mkdir(Path("out").c_str(), 0700);
     }
@@ -365,9 +351,213 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{"Level7AllTokens", "comp=7",
                                 "perm=PRINT_LOW;PRINT_HIGH:EDIT_INSERT EDIT_FILLANDSIGN\tEDIT_COMMENT|EDIT_ANY,COPY|ACCESSIBILITY",
                                 4, "AESv2", 0xF7C},
-                      // A key in other letter case reads as absent: level 7.
-                      LevelCase{"CapitalKeyIgnored", "Comp=6", "perm=", 4, "AESv2", 0}),
+                      // Names in other letter case are read as the file spells them.
+                      LevelCase{"CapitalKeysRead", "Comp=6", "Perm=COPY", 4, "RC4", 0x10}),
     [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
+
+// ---- Requests as a companion tool writes them ---------------------------------
+
+// The non-empty lines of a text, blanks at their ends and a leading
+// byte-order mark left out; lines end at CR or LF.
+std::vector<std::string> TextLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    const std::string body = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
+    std::size_t pos = 0;
+    while (pos <= body.size()) {
+        std::size_t end = body.find_first_of("\r\n", pos);
+        if (end == std::string::npos)
+            end = body.size();
+        std::string line = body.substr(pos, end - pos);
+        line.erase(0, line.find_first_not_of(" \t"));
+        line.erase(line.find_last_not_of(" \t") + 1);
+        if (!line.empty())
+            lines.push_back(line);
+        pos = end + 1;
+    }
+    return lines;
+}
+
+// The lines of `request` that `answer` lacks, but for the state line and
+// the empty topics that end the request (the store drops those).
+std::vector<std::string> RequestLinesLost(const std::string& request, const std::string& answer)
+{
+    std::vector<std::string> wanted = TextLines(request);
+    while (!wanted.empty() && wanted.back()[0] == '[')
+        wanted.pop_back();
+    const std::vector<std::string> have = TextLines(answer);
+    std::vector<std::string> lost;
+    for (const std::string& line : wanted)
+        if (line != "State=Request" && std::find(have.begin(), have.end(), line) == have.end())
+            lost.push_back(line);
+    return lost;
+}
+
+std::string WithCrLf(std::string text)
+{
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+        text.replace(at, 1, "\r\n");
+    return text;
+}
+
+TEST_F(TaskFileE2ETest, EveryRequestOfACompanionToolIsCarriedOutOrAnswered)
+{
+    MakePdf(Path("in/doc.pdf"), 2, mScripts);
+    const std::string i = "i=" + Path("in/doc.pdf");
+    struct Case {
+        const char* name;
+        std::string text;       // "OUT" stands for the case's output
+        const char* state;
+        const char* lastError;
+        const char* errorPart;  // a part of "Error", empty for none
+        int revision;           // 0: no output is written
+        const char* method;
+        std::uint32_t bits;
+    };
+    const std::string middle = std::string(kHeader) +
+                               "[Task]\nState=Request\nMajorVersion=11\nMinorVersion=15\n\n[Tool]\n\n"
+                               "[Parameter]\n" + i + "\no=OUT\nperm=COPY\n";
+    const std::vector<Case> cases = {
+        {"crlf", WithCrLf(Request({i, "o=OUT", "perm=COPY"})), "Finished", "<none>", "", 4, "AESv2", 0x10},
+        {"bom", "\xEF\xBB\xBF" + Request({i, "o=OUT"}), "Finished", "<none>", "", 4, "AESv2", 0},
+        {"trailing empty topics", Request({i, "o=OUT", "comp=6"}) + "[Log]\n[Permissions]\n[Tool]\n", "Finished",
+         "<none>", "", 4, "RC4", 0},
+        {"empty topic in the middle", middle, "Finished", "<none>", "", 4, "AESv2", 0x10},
+        {"Comp=5", Request({i, "o=OUT", "Comp=5"}), "Finished", "<none>", "", 3, "", 0},
+        {"upper-case names", Request({"I=" + Path("in/doc.pdf"), "O=OUT", "PERM=PRINT_HIGH"}), "Finished",
+         "<none>", "", 4, "AESv2", 0x804},
+        {"empty numbers", Request({i, "o=OUT", "readpermissions=", "comp="}), "Finished", "<none>", "", 4, "AESv2",
+         0},
+        // The store finds a key with blanks before its "=" under the bare name.
+        {"blanks before =", Request({"i =" + Path("in/doc.pdf"), "o  =  OUT", "comp  =  6", "PERM =COPY"}),
+         "Finished", "<none>", "", 4, "RC4", 0x10},
+        {"key given twice", Request({i, "o=OUT", "o=" + Path("out/other.pdf")}), "Error", "3500",
+         "the key \"o\" is given twice in topic [Parameter]", 0, "", 0},
+        {"lines before the first topic", "; written by the tool\n" + Request({i, "o=OUT"}), "Error", "3500",
+         "a line comes before the first topic", 0, "", 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = Path("out/case" + std::to_string(++n) + ".pdf");
+        std::string text = c.text;
+        text.replace(text.find("OUT"), 3, output);
+        const std::string name = "Task" + std::to_string(n) + ".vbc";
+        WriteFile(Path(name), text);
+        ASSERT_EQ(RunHost(7).exitCode, 0);
+        const std::string answer = ReadFile(Path(name));
+        const Topics topics = ParseTopics(answer);
+        EXPECT_EQ(Value(topics, "Task", "State"), c.state) << answer;
+        EXPECT_EQ(Value(topics, "Task", "LastError"), c.lastError);
+        if (*c.errorPart) {
+            EXPECT_NE(Value(topics, "Task", "Error").find(c.errorPart), std::string::npos)
+                << Value(topics, "Task", "Error");
+        }
+        EXPECT_EQ(RequestLinesLost(text, answer), std::vector<std::string>());
+        if (c.revision != 0) {
+            ExpectProtected(output, Path("in/doc.pdf"), c.revision, c.method, ShownBits(c.bits, c.revision));
+        } else {
+            EXPECT_FALSE(testsupport::FileExists(output));
+            EXPECT_FALSE(testsupport::FileExists(Path("out/other.pdf")));
+        }
+    }
+}
+
+std::vector<std::string> PermissionKeys();
+
+TEST_F(TaskFileE2ETest, ReusedPermissionReportOfTwentyMebibytesIsCarriedOut)
+{
+    // The tool asks again in a report that the plug-in wrote for thousands
+    // of documents; the earlier report topics go, the new one is written.
+    MakePdf(Path("in/doc.pdf"), 1, mScripts);
+    std::string text = Request({"i=" + Path("in/doc.pdf"), "readpermissions=1"});
+    const std::vector<std::string> keys = PermissionKeys();
+    std::string topic;
+    for (const std::string& key : keys)
+        topic += key + "=Yes\n";
+    for (int document = 0; text.size() < (std::size_t(20) << 20); ++document)
+        text += "[Permissions /archive/document" + std::to_string(document) + ".pdf]\nDocumentIsEncryptable=1\n" +
+                topic + "\n";
+    const Topics topics = RunTask(text);
+    EXPECT_EQ(Value(topics, "Task", "State"), "Finished");
+    EXPECT_EQ(Value(topics, "Task", "NumberOfProcessedDocuments"), "1");
+    EXPECT_EQ(Value(topics, "Permissions " + Path("in/doc.pdf"), "DocumentIsEncryptable"), "1");
+    EXPECT_EQ(FindTopic(topics, "Permissions /archive/document0.pdf"), nullptr);
+    EXPECT_EQ(topics.size(), 5u);
+}
+
+// Gives `path` and everything below it to `uid`.
+void GiveTo(const std::string& path, uid_t uid)
+{
+    ASSERT_EQ(::lchown(path.c_str(), uid, uid), 0) << path;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    for (const std::string& name : testsupport::FolderNames(path))
+        GiveTo(path + "/" + name, uid);
+}
+
+TEST_F(TaskFileE2ETest, TaskFileInAFolderThatRefusesNewFilesIsRewrittenInPlace)
+{
+    // The host may write the task files but not create files beside them:
+    // as root it runs as an unprivileged user in a folder it does not own,
+    // otherwise the folder is made read-only to it.
+    const bool root = ::geteuid() == 0;
+    if (root && !testsupport::HaveProgram("setpriv"))
+        GTEST_SKIP() << "running as root without setpriv: no way to run the host unprivileged here";
+    const uid_t nobody = 65534;
+    MakePdf(Path("in/doc.pdf"), 1, mScripts);
+    const std::string carried = Request({"i=" + Path("in/doc.pdf"), "o=" + Path("out/doc.pdf"), "comp=6"});
+    const std::string twice = Request({"i=" + Path("in/doc.pdf"), "o=" + Path("out/doc.pdf"), "o=" + Path("out/b.pdf")});
+    WriteFile(Path("Task1.vbc"), carried);
+    WriteFile(Path("Task2.vbc"), twice);
+    struct stat before;
+    ASSERT_EQ(::stat(Path("Task1.vbc").c_str(), &before), 0);
+
+    std::vector<std::string> command;
+    if (root) {
+        for (const std::string& folder : {mWork, Path("in"), mScripts.Path()})
+            ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        for (const char* name : {"Task1.vbc", "Task2.vbc"})
+            GiveTo(Path(name), nobody);
+        GiveTo(Path("out"), nobody);
+        GiveTo(mConfig.Path(), nobody);
+        command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    } else {
+        ASSERT_EQ(::chmod(mWork.c_str(), 0555), 0);
+    }
+    const std::string script = mScripts.File("script.txt");
+    WriteFile(script, "idle 7\n");
+    ASSERT_EQ(::chmod(script.c_str(), 0644), 0);
+    command.insert(command.end(), {PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "run", script});
+    CommandResult result;
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", mConfig.Path().c_str());
+        ScopedEnv home("HOME", mConfig.Path().c_str());
+        ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
+        ScopedCurrentFolder here(mWork);
+        result = RunCommand(command);
+    }
+    ::chmod(mWork.c_str(), 0700);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+
+    const std::string answer = ReadFile(Path("Task1.vbc"));
+    const Topics topics = ParseTopics(answer);
+    EXPECT_EQ(Value(topics, "Task", "State"), "Finished") << answer << result.err;
+    EXPECT_EQ(RequestLinesLost(carried, answer), std::vector<std::string>());
+    ExpectProtected(Path("out/doc.pdf"), Path("in/doc.pdf"), 4, "RC4", ShownBits(0, 4));
+    struct stat after;
+    ASSERT_EQ(::stat(Path("Task1.vbc").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was rewritten where it is";
+
+    const std::string refused = ReadFile(Path("Task2.vbc"));
+    EXPECT_EQ(Value(ParseTopics(refused), "Task", "State"), "Error") << refused;
+    EXPECT_EQ(Value(ParseTopics(refused), "Task", "LastError"), "3500");
+    EXPECT_EQ(RequestLinesLost(twice, refused), std::vector<std::string>());
+    EXPECT_FALSE(testsupport::FileExists(Path("out/b.pdf")));
+
+    EXPECT_EQ(testsupport::FolderNames(mWork), (std::vector<std::string>{"Task1.vbc", "Task2.vbc", "in", "out"})) << "no file was made there";
+}
 
 TEST_F(TaskFileE2ETest, WildcardInputIntoAFolderProtectsEveryMatch)
 {
@@ -483,6 +673,24 @@ INSTANTIATE_TEST_SUITE_P(
                               0600, "elsewhere/password.key", "does not exist"}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
+// A German host logs the key file's reason in German, its path unchanged.
+TEST_F(TaskFileE2ETest, GermanTaskLogGivesTheKeyFileReasonInGerman)
+{
+    const std::string keyPath = mConfig.File("PlimoPdf/password.key");
+    ASSERT_EQ(::chmod(keyPath.c_str(), 0644), 0);
+    MakePdf(Path("in/doc.pdf"), 1, mScripts);
+    ScopedEnv language("LANG", "de_DE.UTF-8");
+    const Topics topics = RunTask(Request({"i=" + Path("in/doc.pdf"), "o=" + Path("out/doc.pdf")}));
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    const std::vector<std::string>* log = FindTopic(topics, "Log");
+    ASSERT_NE(log, nullptr);
+    ASSERT_EQ(log->size(), 3u);
+    EXPECT_EQ((*log)[2], "(Die Schl\xC3\xBCsseldatei \xE2\x80\x9E" + keyPath +
+                             "\xE2\x80\x9C ist f\xC3\xBCr andere Benutzer lesbar; nur ihr "
+                             "Eigent\xC3\xBCmer darf sie lesen k\xC3\xB6nnen (Modus 0600).)");
+    EXPECT_FALSE(testsupport::FileExists(Path("out/doc.pdf")));
+}
+
 TEST_F(TaskFileE2ETest, PasswordSourceTopicWithoutAUsableKeyFileFailsTheTask)
 {
     // The key spelt in other letters: no key is made at the default path
@@ -537,6 +745,9 @@ INSTANTIATE_TEST_SUITE_P(
     Parameters, TaskRefusedTest,
     ::testing::Values(
         RefusedCase{"UnknownBeforeValidPerm", {"zzz=1", "perm=COPY"}, "3508", "ERROR (3508) :Unkown parameter: zzz"},
+        RefusedCase{"UnknownWithBlanksBeforeEquals", {"Zzz  =1"}, "3508", "ERROR (3508) :Unkown parameter: zzz"},
+        // A tab is part of the name.
+        RefusedCase{"TabBeforeEquals", {"comp\t=6"}, "3508", "ERROR (3508) :Unkown parameter: comp\\x09"},
         // The store drops the blank at the end of the line.
         RefusedCase{"EmptyTokenBetweenSeparators", {"perm=PRINT_LOW, COPY"}, "3507", "ERROR (3507) : Unkown permission:"},
         RefusedCase{"LowerCaseToken", {"perm=copy"}, "3507", "ERROR (3507) : Unkown permission: copy"}),
@@ -660,8 +871,7 @@ TEST_F(TaskFileE2ETest, WildcardOverGoodFilesMixedWithBadOutputsAndDamagedInputs
     const std::vector<std::string>& task = *FindTopic(topics, "Task");
     EXPECT_EQ(std::vector<std::string>(task.begin() + 1, task.begin() + 3),
               std::vector<std::string>(FindTopic(asked, "Task")->begin() + 1, FindTopic(asked, "Task")->end()));
-    std::vector<std::string> saved = testsupport::ListFiles({Path("out")});
-    std::sort(saved.begin(), saved.end());
+    const std::vector<std::string> saved = testsupport::SortedFiles({Path("out")});
     std::vector<std::string> expected;
     for (const std::string& input : inputs)
         if (only(input) == "SUCCESS")
@@ -899,8 +1109,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"MinorTrailingText", "Task", "MinorVersion=15a", "MinorVersion"},
                       NumberCase{"CompPastThirtyTwoBits", "Parameter", "comp=4294967303", "comp"},
                       NumberCase{"CompLetters", "Parameter", "comp=seven", "comp"},
-                      NumberCase{"CompEmpty", "Parameter", "comp=", "comp"},
-                      NumberCase{"ReadPermissionsWord", "Parameter", "readpermissions=yes", "readpermissions"}),
+                      NumberCase{"ReadPermissionsWord", "Parameter", "readpermissions=yes", "readpermissions"},
+                      // Named as the file spells it.
+                      NumberCase{"CapitalCompLetters", "Parameter", "Comp=seven", "Comp"}),
     [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TaskFileE2ETest, CompOutsideTheLevelsKeepsItsMeaning)
@@ -944,7 +1155,24 @@ TEST_F(TaskFileE2ETest, ControlBytesOfQuotedTextsAreWrittenAsHexadecimal)
 
 // ---- Writing the outcome back ---------------------------------------------------
 
-TEST_F(TaskFileE2ETest, RequestThatTheStoreCannotWriteBackIsLeftAsTheToolWroteIt)
+// `text` with the value of its line "State=Request" replaced by "Error"
+// and the lines `added` after it, ended by `lineEnd`.
+std::string AnsweredInText(std::string text, const std::vector<std::string>& added,
+                           const std::string& lineEnd = "\n")
+{
+    const std::size_t state = text.find("State=Request");
+    if (state == std::string::npos)
+        return text;
+    text.replace(state, 13, "State=Error");
+    std::size_t after = text.find(lineEnd, state) + lineEnd.size();
+    for (const std::string& line : added) {
+        text.insert(after, line + lineEnd);
+        after += line.size() + lineEnd.size();
+    }
+    return text;
+}
+
+TEST_F(TaskFileE2ETest, RequestThatTheStoreCannotWriteBackIsAnsweredInItsText)
 {
     MakePdf(Path("in/doc.pdf"), 1, mScripts);
     const std::string i = "i=" + Path("in/doc.pdf");
@@ -952,22 +1180,28 @@ TEST_F(TaskFileE2ETest, RequestThatTheStoreCannotWriteBackIsLeftAsTheToolWroteIt
     struct Case {
         const char* name;
         std::string text;
+        std::string reason;
     };
     const std::string request = Request({i, o});
     std::string afterTopicName = request;
     afterTopicName.replace(afterTopicName.find("[Parameter]"), 11, "[Parameter] of the tool");
     const std::vector<Case> cases = {
-        {"key before the first topic", "Note=written first\n" + request},
-        {"output given twice", Request({i, o, "o=" + Path("out/other.pdf")})},
-        {"key without a name", Request({i, o, "=value"})},
-        {"text after a topic name", afterTopicName},
-        {"topic given twice", request + "[Parameter]\nperm=COPY\n"},
+        {"key before the first topic", "Note=written first\n" + request, "a line comes before the first topic"},
+        {"output given twice", Request({i, o, "o=" + Path("out/other.pdf")}),
+         "the key \"o\" is given twice in topic [Parameter]"},
+        {"key without a name", Request({i, o, "=value"}), "a key in topic [Parameter] has no name"},
+        {"text after a topic name", afterTopicName, "text follows the topic name [Parameter]"},
+        {"topic given twice", request + "[Parameter]\nperm=COPY\n", "the topic [Parameter] is given twice"},
+        // The store drops a trailing empty topic with all of its line.
+        {"text after a trailing empty topic", request + "[Log]\n[Tool] extra", "text follows the topic name [Tool]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(Path("Task1.vbc"), c.text);
         EXPECT_EQ(RunHost(7).exitCode, 0);
-        EXPECT_EQ(ReadFile(Path("Task1.vbc")), c.text);
+        const std::string error = "Error=The request was not carried out: writing the task file back would lose "
+                                  "or change lines of it (" + c.reason + ").";
+        EXPECT_EQ(ReadFile(Path("Task1.vbc")), AnsweredInText(c.text, {error, "LastError=3500"}));
         EXPECT_FALSE(testsupport::FileExists(Path("out/doc.pdf")));
         EXPECT_FALSE(testsupport::FileExists(Path("out/other.pdf")));
     }
@@ -979,6 +1213,24 @@ TEST_F(TaskFileE2ETest, RequestThatTheStoreCannotWriteBackIsLeftAsTheToolWroteIt
     EXPECT_EQ(Value(topics, "Task", "State"), "Finished");
     EXPECT_EQ(FindTopic(topics, "Task")->at(0), "; asked by the tool");
     ExpectProtected(Path("out/doc.pdf"), Path("in/doc.pdf"), 4, "AESv2", ShownBits(0, 4));
+}
+
+TEST_F(TaskFileE2ETest, AnswerInTheTextKeepsItsLineEndsAndReplacesEarlierResults)
+{
+    // CR LF line ends, a byte-order mark, and "Error" and "LastError" of an
+    // earlier run in the topic: only their values change.
+    const std::string text = "\xEF\xBB\xBF" + std::string(kHeader) +
+                             "[Task]\r\nState=Request\r\nError=old\r\nLastError=3502\r\nMajorVersion=11\r\n"
+                             "MinorVersion=15\r\n[Parameter]\r\ni=a.pdf\r\ni=b.pdf\r\n";
+    WriteFile(Path("Task1.vbc"), text);
+    EXPECT_EQ(RunHost(7).exitCode, 0);
+    std::string expected = text;
+    expected.replace(expected.find("State=Request"), 13, "State=Error");
+    expected.replace(expected.find("Error=old"), 9,
+                     "Error=The request was not carried out: writing the task file back would lose or change lines "
+                     "of it (the key \"i\" is given twice in topic [Parameter]).");
+    expected.replace(expected.find("LastError=3502"), 14, "LastError=3500");
+    EXPECT_EQ(ReadFile(Path("Task1.vbc")), expected);
 }
 
 TEST_F(TaskFileE2ETest, ReusedTaskFileShowsOnlyTheLatestRun)
@@ -1186,6 +1438,29 @@ TEST_F(TaskFileE2ETest, FileOfAnotherTypeThatWritingWouldChangeStaysAsItIs)
         EXPECT_EQ(RunHost(7).exitCode, 0);
         EXPECT_EQ(ReadFile(Path("Task1.vbc")), c.text);
     }
+}
+
+TEST_F(TaskFileE2ETest, RequestOfAnotherTypeThatWritingWouldChangeIsAnsweredInItsText)
+{
+    const std::string text =
+        "[VEXAMONT Control File]\nGuid={00000000-0000-1100-8000-0000C06B5199}\n\n"
+        "[Task]\nState=Request\nMajorVersion=11\nMinorVersion=15\n[Other]\nkey=one\nkey=two\n";
+    WriteFile(Path("Task1.vbc"), text);
+    const std::string syslog = mScripts.File("syslog.txt");
+    {
+        // Two scans: the second finds the answer given and says nothing.
+        ScopedEnv preload("LD_PRELOAD", PLIMO_SYSLOG_CAPTURE_LIBRARY);
+        ScopedEnv capture("PLIMO_SYSLOG_CAPTURE", syslog.c_str());
+        EXPECT_EQ(RunHost(13).exitCode, 0);
+    }
+    const std::string logged = testsupport::FileExists(syslog) ? ReadFile(syslog) : std::string();
+    EXPECT_EQ(logged.find("Task1.vbc"), std::string::npos) << logged;
+    const std::string answer = ReadFile(Path("Task1.vbc"));
+    const Topics topics = ParseTopics(answer);
+    EXPECT_EQ(Value(topics, "Task", "State"), "Error");
+    EXPECT_EQ(Value(topics, "Task", "LastError"), "3500");
+    EXPECT_NE(Value(topics, "Task", "Error").find("bad file type GUID"), std::string::npos) << answer;
+    EXPECT_EQ(answer, AnsweredInText(text, {"Error=" + Value(topics, "Task", "Error"), "LastError=3500"}));
 }
 
 TEST_F(TaskFileE2ETest, FileThatCannotBeLoadedIsNeverWritten)

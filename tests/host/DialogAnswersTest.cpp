@@ -1,14 +1,17 @@
 #include "host/app/DialogAnswers.h"
+#include "TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -25,17 +28,10 @@ namespace {
 
 using testing::HasSubstr;
 using testing::Not;
+using testsupport::CountOccurrences;
 using Kind = DialogAnswers::Kind;
 
 int gArgumentCount = 0;
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
 
 DialogAnswers::Answer Make(Kind kind, const std::string& widget = std::string(),
                            const std::string& value = std::string())
@@ -94,7 +90,7 @@ TEST(DialogAnswers, WatchesEachApplicationCreatedAfterIt)
         if (round == 1)
             answers.reset();  // the watcher may end before the application
     }
-    EXPECT_EQ(CountOf(out.str(), "dialog probeDialog closed: accepted\n"), 2u) << out.str();
+    EXPECT_EQ(CountOccurrences(out.str(), "dialog probeDialog closed: accepted\n"), 2u) << out.str();
 }
 
 // An application, a watcher and a probe dialog.
@@ -184,6 +180,142 @@ TEST_F(DialogAnswersInApp, AnExceptionFromTheDialogsCodeFailsTheAnswer)
     answers.Queue(Make(Kind::Click, "brokenPushButton"));
     EXPECT_EQ(probe.Exec(), QDialog::Rejected);
     EXPECT_EQ(OnlyFailure(), "dialog probeDialog: the slot broke (test); closed it (reject)");
+}
+
+// How dialog-choose names an entry: by its shown text, "#N" from 1, or
+// "=VALUE" (the value the dialog keeps with the entry).
+struct EntryCase {
+    const char* name;
+    const char* entry;
+    int comboRow;             // the combo box's row afterwards; -1: the answer fails
+    const char* failure;      // part of the failure, when it fails
+};
+
+void PrintTo(const EntryCase& c, std::ostream* os)
+{
+    *os << c.entry;
+}
+
+class DialogAnswersEntry : public DialogAnswersInApp, public testing::WithParamInterface<EntryCase> {};
+
+TEST_P(DialogAnswersEntry, ChoosesTheEntryItNames)
+{
+    const EntryCase& c = GetParam();
+    auto* combo = probe.Add(new QComboBox, "levelComboBox");
+    combo->addItem("Stufe sechs", QVariant(6));
+    combo->addItem("Stufe sieben", QVariant(7));
+    combo->addItem("#2", QVariant(9));
+    auto* list = probe.Add(new QListWidget, "plainListWidget");
+    list->addItems({"Red", "Green"});
+    answers.Queue(Make(Kind::Choose, "levelComboBox", c.entry));
+    answers.Queue(Make(Kind::Print));
+    answers.Queue(Make(Kind::Click, "ok"));
+    const int result = probe.Exec();
+    if (c.comboRow < 0) {
+        EXPECT_EQ(result, QDialog::Rejected);
+        const std::vector<std::string> failures = answers.TakeFailures();
+        ASSERT_FALSE(failures.empty());
+        EXPECT_THAT(failures[0], HasSubstr(c.failure));
+        return;
+    }
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(answers.TakeFailures().empty());
+    EXPECT_EQ(combo->currentIndex(), c.comboRow);
+    // The printout gives each entry's value after its text.
+    EXPECT_THAT(out.str(), HasSubstr(" of \"Stufe sechs\" =6, \"Stufe sieben\" =7, \"#2\" =9\n"));
+    EXPECT_THAT(out.str(), HasSubstr("  list plainListWidget (none chosen) of \"Red\", \"Green\"\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, DialogAnswersEntry,
+    testing::Values(EntryCase{"Text", "Stufe sieben", 1, nullptr}, EntryCase{"FirstByNumber", "#1", 0, nullptr},
+                    EntryCase{"LastByNumber", "#3", 2, nullptr}, EntryCase{"ByValue", "=7", 1, nullptr},
+                    EntryCase{"NumberZero", "#0", -1, "has no entry \"#0\" (it has 3, numbered from #1)"},
+                    EntryCase{"NumberTooLarge", "#4", -1, "has no entry \"#4\""},
+                    EntryCase{"NotANumber", "#x", -1, "has no entry \"#x\""},
+                    EntryCase{"UnknownValue", "=8", -1,
+                              "has no entry with the value \"=8\" (values: \"6\", \"7\", \"9\")"},
+                    EntryCase{"EmptyValue", "=", -1, "has no entry with the value \"=\""},
+                    EntryCase{"TextOfAnotherLanguage", "Level seven", -1, "has no entry \"Level seven\""}),
+    [](const testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DialogAnswersInApp, AListTakesANumberAndSaysWhenItsEntriesCarryNoValues)
+{
+    auto* list = probe.Add(new QListWidget, "plainListWidget");
+    list->addItems({"Red", "Green"});
+    answers.Queue(Make(Kind::Choose, "plainListWidget", "#2"));
+    answers.Queue(Make(Kind::Choose, "plainListWidget", "=1"));
+    EXPECT_EQ(probe.Exec(), QDialog::Rejected);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_THAT(out.str(), HasSubstr("dialog probeDialog: choose plainListWidget \"#2\" (\"Green\")\n"));
+    EXPECT_THAT(OnlyFailure(), HasSubstr("has no entry with the value \"=1\" (its entries carry no values)"));
+}
+
+// A dialog whose button opens a nested one, as the security dialog opens
+// the permissions dialog.
+TEST_F(DialogAnswersInApp, AFailedAnswerClosesItsRoadAndDropsTheAnswersLeft)
+{
+    QPushButton* more = probe.Add(new QPushButton("More"), "morePushButton");
+    int innerResult = -1;
+    QObject::connect(more, &QPushButton::clicked, [&] {
+        Probe inner;
+        inner.dialog->setObjectName("innerDialog");
+        inner.Add(new QComboBox, "levelComboBox")->addItems({"Low", "High"});
+        innerResult = inner.Exec();
+    });
+    answers.Queue(Make(Kind::Click, "morePushButton"));
+    DialogAnswers::Answer wrong = Make(Kind::Choose, "levelComboBox", "Hoch");
+    wrong.dialog = "innerDialog";
+    answers.Queue(wrong);
+    DialogAnswers::Answer innerOk = Make(Kind::Click, "ok");
+    innerOk.dialog = "innerDialog";
+    answers.Queue(innerOk);
+    answers.Queue(Make(Kind::Click, "ok"));
+    answers.Queue(Make(Kind::Type, "secretLineEdit", "s3cr3t"));
+    EXPECT_EQ(probe.Exec(), QDialog::Rejected);
+    EXPECT_EQ(innerResult, QDialog::Rejected);
+    EXPECT_EQ(answers.Queued(), 0u);
+    const std::vector<std::string> failures = answers.TakeFailures();
+    ASSERT_EQ(failures.size(), 5u) << out.str();
+    EXPECT_EQ(failures[0], "dialog innerDialog: combo box or list \"levelComboBox\" has no entry \"Hoch\" (test); "
+                           "closed it (reject)");
+    EXPECT_EQ(failures[1], "dropped the answer \"click ok\" for dialog innerDialog (test) after dialog innerDialog failed");
+    EXPECT_EQ(failures[2], "dropped the answer \"click ok\" for dialog probeDialog (test) after dialog innerDialog failed");
+    EXPECT_EQ(failures[3], "dropped the answer \"type into secretLineEdit\" for dialog probeDialog (test) after dialog "
+                           "innerDialog failed");
+    EXPECT_EQ(failures[4], "dialog probeDialog (\"Probe\") is left without its answers after dialog innerDialog "
+                           "failed; closed it (reject)");
+    EXPECT_THAT(out.str(), Not(HasSubstr("s3cr3t")));
+
+    // The next dialog takes its answers again.
+    answers.Queue(Make(Kind::Click, "ok"));
+    Probe next;
+    EXPECT_EQ(next.Exec(), QDialog::Accepted);
+    EXPECT_TRUE(answers.TakeFailures().empty());
+}
+
+TEST(DialogAnswers, ADialogThatWaitedInVainClosesItsRoadToo)
+{
+    QApplication app(gArgumentCount, nullptr);
+    std::ostringstream out;
+    DialogAnswers answers(out, 50);
+    Probe outer;
+    QPushButton* more = outer.Add(new QPushButton("More"), "morePushButton");
+    int innerResult = -1;
+    QObject::connect(more, &QPushButton::clicked, [&] {
+        Probe inner;
+        inner.dialog->setObjectName("innerDialog");
+        innerResult = inner.Exec();
+    });
+    answers.Queue(Make(Kind::Click, "morePushButton"));
+    answers.Queue(Make(Kind::Click, "ok"));
+    EXPECT_EQ(outer.Exec(), QDialog::Rejected);
+    EXPECT_EQ(innerResult, QDialog::Rejected);
+    const std::vector<std::string> failures = answers.TakeFailures();
+    ASSERT_EQ(failures.size(), 3u) << out.str();
+    EXPECT_THAT(failures[0], HasSubstr("dialog innerDialog (\"Probe\") waited 0.05 s with no answer"));
+    EXPECT_THAT(failures[1], HasSubstr("dropped the answer \"click ok\" for dialog probeDialog"));
+    EXPECT_THAT(failures[2], HasSubstr("dialog probeDialog (\"Probe\") is left without its answers"));
 }
 
 // A dialog that ignores Escape and reject().

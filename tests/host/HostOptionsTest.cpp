@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace acrohost {
 namespace {
 
@@ -38,6 +40,15 @@ TEST(HostOptions, Defaults)
     EXPECT_EQ(serve.serveFolder, "/tasks");
     EXPECT_EQ(serve.serveSeconds, 3);
     EXPECT_EQ(ParseHostOptions({"serve"}).serveSeconds, -1);
+    EXPECT_FALSE(ParseHostOptions({"serve"}).untilIdle);
+    EXPECT_TRUE(ParseHostOptions({"serve", "--until-idle", "/tasks"}).untilIdle);
+    EXPECT_EQ(ParseHostOptions({"serve", "--seconds", "86400"}).serveSeconds, 86400);
+    const HostOptions version = ParseHostOptions({"--host-version", "8.1", "--version"});
+    EXPECT_EQ(version.command, HostOptions::Command::Version);
+    EXPECT_EQ(HostVersionText("acrohost", version).find("acrohost "), 0u);
+    EXPECT_NE(HostVersionText("acrohost", version).find("host version 8.1 (as the plug-ins see it)\n"), std::string::npos);
+    EXPECT_NE(HostVersionText("acrohost", version).find("plug-in interface: handshake version 0x00020000\n"),
+              std::string::npos);
     EXPECT_EQ(ParseHostOptions({"--no-file-menu", "--help"}).command, HostOptions::Command::Help);
 }
 
@@ -56,28 +67,64 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"--bogus", "run"}, std::vector<std::string>{"walk"},
                     std::vector<std::string>{"run", "a", "b"}, std::vector<std::string>{"run", "--seconds", "1"},
                     std::vector<std::string>{"serve", "--seconds", "soon"},
+                    std::vector<std::string>{"serve", "--seconds", "-1"},
+                    std::vector<std::string>{"serve", "--seconds", "86401"},
+                    std::vector<std::string>{"run", "--until-idle"},
+                    std::vector<std::string>{"--version", "run"},
+                    std::vector<std::string>{"--host-version", "8.32768", "run"},
                     std::vector<std::string>{"--dialog-timeout", "run"},
                     std::vector<std::string>{"--dialog-timeout", "-1", "run"},
                     std::vector<std::string>{"--dialog-timeout", "1s", "run"},
                     std::vector<std::string>{"--dialog-timeout", "nan", "run"},
-                    std::vector<std::string>{"--dialog-timeout", "1e9", "run"}));
+                    std::vector<std::string>{"--dialog-timeout", "1e9", "run"}),
+    ([](const auto& info) {
+        static const char* const kNames[] = {"Nothing", "PluginsWithoutFolder", "HostVersionNotNumber",
+            "HostVersionTooHigh", "UnknownOption", "UnknownCommand", "RunTwoScripts", "SecondsForRun",
+            "SecondsNotNumber", "DialogTimeoutMissing", "DialogTimeoutNegative", "DialogTimeoutUnit",
+            "DialogTimeoutNan", "DialogTimeoutTooLarge"};
+        return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                               : "Case" + std::to_string(info.index);
+    }));
 
 // The number reader of the command line and the script actions.
-TEST(ReadCount, TakesWholeNumbersFromZeroOnly)
+TEST(ReadCount, TakesWholeNumbersWithinTheirRangeAndSaysWhyNot)
 {
     const struct {
         const char* text;
-        bool ok;
-        long value;
+        long value;  // -1: refused
+        const char* why;
     } cases[] = {
-        {"0", true, 0}, {"12", true, 12}, {"007", true, 7}, {"", false, 5},
-        {"-1", false, 5}, {"3x", false, 5}, {"x", false, 5}, {"1.5", false, 5},
+        {"0", 0, ""},
+        {"12", 12, ""},
+        {"007", 7, ""},
+        {"100", 100, ""},
+        {"-0", 0, ""},
+        {"101", -1, "\"101\" is out of range (0 to 100)"},
+        {"-1", -1, "\"-1\" is out of range (0 to 100)"},
+        {"99999999999999999999", -1, "\"99999999999999999999\" is out of range (0 to 100)"},
+        {"", -1, "\"\" is not a number"},
+        {"-", -1, "\"-\" is not a number"},
+        {"3x", -1, "\"3x\" is not a number"},
+        {"x", -1, "\"x\" is not a number"},
+        {"1.5", -1, "\"1.5\" is not a number"},
+        {" 5", -1, "\" 5\" is not a number"},
+        {"+5", -1, "\"+5\" is not a number"},
+        {"-9x", -1, "\"-9x\" is not a number"},
     };
     for (const auto& c : cases) {
         long value = 5;
-        EXPECT_EQ(ReadCount(c.text, value), c.ok) << '"' << c.text << '"';
-        EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+        std::string why;
+        EXPECT_EQ(ReadCount(c.text, 100, value, why), c.value >= 0) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.value >= 0 ? c.value : 5) << '"' << c.text << '"';
+        EXPECT_EQ(why, c.why) << '"' << c.text << '"';
     }
+    long value = 0;
+    std::string why;
+    EXPECT_FALSE(ReadCount("1", 0, value, why));
+    EXPECT_EQ(why, "\"1\" is out of range (0 to 0)");
+    EXPECT_TRUE(ReadCount("9223372036854775807", LONG_MAX, value, why));
+    EXPECT_EQ(value, LONG_MAX);
+    EXPECT_FALSE(ReadCount("9223372036854775808", LONG_MAX, value, why));
 }
 
 TEST(HostOptions, HelpNamesEveryActionAndOption)
@@ -90,7 +137,8 @@ TEST(HostOptions, HelpNamesEveryActionAndOption)
                              "--without-table NAME", "serve [FOLDER]", "--seconds N", "run [SCRIPT]",
                              "dialog-click DIALOG BUTTON", "dialog-tick DIALOG BOX", "dialog-untick DIALOG BOX",
                              "dialog-choose DIALOG LIST ENTRY", "dialog-type DIALOG FIELD TEXT", "dialog-print DIALOG",
-                             "dialog-picture DIALOG PNG-FILE", "--dialog-timeout SECONDS", "left unused"})
+                             "dialog-picture DIALOG PNG-FILE", "--dialog-timeout SECONDS", "left unused", "--until-idle",
+                             "--version"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

@@ -55,7 +55,13 @@ INSTANTIATE_TEST_SUITE_P(Periods, IdleSchedulerPeriods,
                                          PeriodCase{{2, 5}, 7, 12, {6, 2}},
                                          // a period of 0 runs every tick
                                          PeriodCase{{0, 3}, 6, 6, {6, 2}},
-                                         PeriodCase{{}, 4, 4, {}}));
+                                         PeriodCase{{}, 4, 4, {}}),
+                         ([](const auto& info) {
+                             static const char* const kNames[] = {"OnePeriod", "TwoPeriods", "ZeroPeriod",
+                                 "NoTasks"};
+                             return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                                                    : "Case" + std::to_string(info.index);
+                         }));
 
 TEST(IdleScheduler, UnregisteringInsideARoundStopsTheOtherAtOnce)
 {

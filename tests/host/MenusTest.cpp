@@ -60,7 +60,13 @@ TEST_P(MenuIndex, NewItemGoesWhereItsIndexSays)
 
 INSTANTIATE_TEST_SUITE_P(Indexes, MenuIndex,
                          testing::Values(IndexCase{0, "N A B"}, IndexCase{1, "A N B"}, IndexCase{2, "A B N"},
-                                         IndexCase{10000, "A B N"}, IndexCase{-1, "A B N"}));
+                                         IndexCase{10000, "A B N"}, IndexCase{-1, "A B N"}),
+                         ([](const auto& info) {
+                             static const char* const kNames[] = {"First", "Middle", "Last", "PastEnd",
+                                 "Negative"};
+                             return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                                                    : "Case" + std::to_string(info.index);
+                         }));
 
 TEST(Menus, AddingAnItemAgainMovesIt)
 {
@@ -123,7 +129,13 @@ INSTANTIATE_TEST_SUITE_P(Places, ToolBarPlace,
                                          ButtonCase{false, "endDialogGroup", "Open endDialogGroup New Find"},
                                          ButtonCase{false, "Find", "Open endDialogGroup Find New"},
                                          ButtonCase{true, nullptr, "New Open endDialogGroup Find"},
-                                         ButtonCase{false, nullptr, "Open endDialogGroup Find New"}));
+                                         ButtonCase{false, nullptr, "Open endDialogGroup Find New"}),
+                         ([](const auto& info) {
+                             static const char* const kNames[] = {"BeforeGroup", "AfterGroup", "AfterFind",
+                                 "AtStart", "AtEnd"};
+                             return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                                                    : "Case" + std::to_string(info.index);
+                         }));
 
 ASBool Never(void*)
 {

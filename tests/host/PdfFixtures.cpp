@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -12,28 +14,10 @@ namespace hostfixtures {
 
 std::string MinimalPdfWithoutId()
 {
-    std::vector<std::string> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
-        "<< /Length 20 >>\nstream\n0 0 m 100 100 l S\n\nendstream",
-    };
-    std::string pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof(line), "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+                         "<< /Length 20 >>\nstream\n0 0 m 100 100 l S\n\nendstream"},
+                        "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
 }
 
 std::string CatalogInObjectStreamPdf()
@@ -162,6 +146,98 @@ long long PermissionsOf(const std::string& showEncryption)
 {
     const std::string value = ValueOf(showEncryption, "P =");
     return value.empty() ? 0 : std::stoll(value);
+}
+
+// A PDF 1.4 file of the objects (numbered from 1, the first the catalog)
+// with a classic cross-reference table.
+std::string PdfOfObjects(const std::vector<std::string>& objects, const std::string& header)
+{
+    std::string pdf = header;
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        pdf += entry;
+    }
+    return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+}
+
+// A realistic text PDF of `pages` pages (Helvetica, forty lines a page),
+// rewritten by qpdf into compressed object streams, as current tools write.
+std::string TextPdf(const std::string& folder, int pages)
+{
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"};
+    std::string kids;
+    for (int page = 0; page < pages; ++page) {
+        std::string text;
+        for (int line = 0; line < 40; ++line)
+            text += "BT /F1 10 Tf 50 " + std::to_string(760 - 18 * line) + " Td (Page " + std::to_string(page + 1) +
+                    " line " + std::to_string(line + 1) + ": the quick brown fox " +
+                    std::to_string(page * 40 + line) + " jumps over the lazy dog) Tj ET\n";
+        const size_t number = objects.size() + 1;
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> "
+                          ">> /Contents " + std::to_string(number + 1) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "endstream");
+        kids += std::to_string(number) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    testsupport::WriteFile(folder + "/plain-text.pdf", PdfOfObjects(objects));
+    const std::string path = folder + "/text.pdf";
+    const testsupport::CommandResult made = testsupport::RunCommand(
+        {"qpdf", "--deterministic-id", "--object-streams=generate", "--compress-streams=y",
+         folder + "/plain-text.pdf", path});
+    EXPECT_EQ(0, made.exitCode) << made.err;
+    std::remove((folder + "/plain-text.pdf").c_str());
+    return path;
+}
+
+// Valgrind's manual (397 pages), as Debian installs it; empty when absent.
+std::string ValgrindManual(const std::string& folder)
+{
+    const char* packed = "/usr/share/doc/valgrind/valgrind_manual.pdf.gz";
+    if (!testsupport::FileExists(packed))
+        return std::string();
+    const testsupport::CommandResult unpacked = testsupport::RunCommand({"gzip", "-dc", packed});
+    EXPECT_EQ(0, unpacked.exitCode) << unpacked.err;
+    testsupport::WriteFile(folder + "/valgrind.pdf", unpacked.out);
+    return folder + "/valgrind.pdf";
+}
+
+// The bytes of `path` with `count` single bits flipped at places that the
+// seed chooses.
+std::string Flipped(const std::string& path, unsigned seed, int count)
+{
+    std::string bytes = testsupport::ReadFile(path);
+    std::mt19937 random(seed);
+    for (int i = 0; i < count; ++i) {
+        const size_t at = random() % bytes.size();
+        bytes[at] = static_cast<char>(bytes[at] ^ (1u << (random() % 8)));
+    }
+    return bytes;
+}
+
+// The page count (qpdf) and the text of each page (mutool, one file a page).
+std::vector<std::string> PageTexts(const std::string& path, const std::string& password, size_t& pages)
+{
+    const testsupport::CommandResult count =
+        testsupport::RunCommand({"qpdf", "--password=" + password, "--show-npages", path});
+    pages = std::strtoul(count.out.c_str(), nullptr, 10);
+    testsupport::TempDir folder;
+    testsupport::RunCommand(
+        {"mutool", "draw", "-q", "-p", password, "-F", "txt", "-o", folder.File("page-%d.txt"), path});
+    // mutool fails on a page whose content is damaged, after writing what it read.
+    std::vector<std::string> texts;
+    for (size_t page = 1; testsupport::FileExists(folder.File("page-" + std::to_string(page) + ".txt")); ++page)
+        texts.push_back(testsupport::ReadFile(folder.File("page-" + std::to_string(page) + ".txt")));
+    return texts;
 }
 
 }  // namespace hostfixtures

@@ -3,7 +3,9 @@
 #ifndef TESTS_HOST_PDFFIXTURES_H
 #define TESTS_HOST_PDFFIXTURES_H
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace hostfixtures {
 
@@ -42,6 +44,20 @@ std::string ShowEncryption(const std::string& path, const std::string& password,
 long long PermissionsOf(const std::string& showEncryption);
 // The value of a line "key: value" or "key = value" in tool output, trimmed.
 std::string ValueOf(const std::string& output, const std::string& key);
+
+// A PDF file of the objects (numbered from 1, the first the catalog) after
+// the header, with a classic cross-reference table.
+std::string PdfOfObjects(const std::vector<std::string>& objects, const std::string& header = "%PDF-1.4\n");
+// Writes a realistic text PDF of `pages` pages (Helvetica, forty lines a
+// page, compressed object streams) into folder/text.pdf; answers its path.
+std::string TextPdf(const std::string& folder, int pages);
+// Valgrind's manual (397 pages) unpacked into folder/valgrind.pdf; empty
+// when the package is not installed.
+std::string ValgrindManual(const std::string& folder);
+// The bytes of `path` with `count` single bits flipped where the seed chooses.
+std::string Flipped(const std::string& path, unsigned seed, int count);
+// The page count (qpdf) and the text of each page (mutool, one file a page).
+std::vector<std::string> PageTexts(const std::string& path, const std::string& password, size_t& pages);
 
 }  // namespace hostfixtures
 

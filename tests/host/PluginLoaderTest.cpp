@@ -49,7 +49,13 @@ INSTANTIATE_TEST_SUITE_P(Steps, PluginRefusal,
                                          RefusalCase{nullptr, "AcroSupport", "setup answered false"},
                                          RefusalCase{"handshake", nullptr, "the handshake answered false"},
                                          RefusalCase{"import", nullptr, "import-replace-and-register answered false"},
-                                         RefusalCase{"init", nullptr, "init answered false"}));
+                                         RefusalCase{"init", nullptr, "init answered false"}),
+                         ([](const auto& info) {
+                             static const char* const kNames[] = {"ExtraTableSetup", "SupportTableSetup",
+                                 "Handshake", "Import", "Init"};
+                             return info.index < std::size(kNames) ? std::string(kNames[info.index])
+                                                                    : "Case" + std::to_string(info.index);
+                         }));
 
 // An init that fails after setting everything up: the host takes out what
 // the plug-in had set up, says what, and goes on as a host without it.

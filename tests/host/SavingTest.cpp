@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <dirent.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,20 +61,6 @@ void Save(PDDoc doc, const std::string& target, ASInt32 flags = PDSaveFull | PDS
         ~Release() { acrohost::ReleasePathName(path); }
     } release{path};
     PDDocSaveWithParams(doc, &params);
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.push_back(entry->d_name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The /VEXASecurity /Plimo dictionary's /Perms of a file read as a Cos
@@ -279,7 +265,7 @@ TEST_F(SavingTest, SecurityDataTheHostDoesNotWriteRaisesAndLeavesTheTargetAlone)
         EXPECT_NE(std::string::npos, text.find(c.named)) << text;
         PDDocClose(doc);
         EXPECT_EQ("the earlier target", testsupport::ReadFile(target));
-        EXPECT_EQ((std::vector<std::string>{"source.pdf", "target.pdf"}), FolderEntries(mDir.Path()));
+        EXPECT_EQ((std::vector<std::string>{"source.pdf", "target.pdf"}), testsupport::FolderNames(mDir.Path()));
     }
 }
 
@@ -310,7 +296,7 @@ TEST_F(SavingTest, ATargetThatCannotBeWrittenRaisesWithATextAndStaysUnchanged)
     PDDocClose(doc);
     EXPECT_EQ((std::vector<std::string>{"folder.pdf", "source.pdf"}),
               [&] {
-                  auto names = FolderEntries(mDir.Path());
+                  auto names = testsupport::FolderNames(mDir.Path());
                   names.erase(std::remove(names.begin(), names.end(), "locked"), names.end());
                   return names;
               }())
@@ -401,6 +387,73 @@ TEST_F(SavingTest, AnExistingEncryptionIsKeptWithoutNewSecurityData)
     }
 }
 
+TEST_F(SavingTest, ALaterSaveKeepsTheEncryptionExactlyWhicheverPasswordOpenedIt)
+{
+    struct Case {
+        ASInt32 revision;
+        ASInt32 method;
+        ASInt32 perms;
+        ASInt32 major;  // the version the first save asks for
+        ASInt32 minor;
+    };
+    struct Later {
+        const char* password;
+        ASInt32 flags;
+        bool saveAs;
+    };
+    const ASInt32 full = PDSaveFull | PDSaveLinearized | PDSaveCollectGarbage;
+    for (const Case& c : {Case{3, StdEncryptMethodRC4, 0x804, 0, 0}, Case{4, StdEncryptMethodRC4, 0x804, 1, 5},
+                          Case{4, StdEncryptMethodRC4, 0xF3C, 0, 0}, Case{4, StdEncryptMethodAESV2, 0x14, 0, 0}}) {
+        const std::string source = MakeFixture(mDir.Path(), "source.pdf", Fixture::NoId);
+        const std::string first = mDir.File("protected.pdf");
+        PDDoc doc = OpenWith(source, nullptr);
+        Protect(doc, c.revision, c.method, c.perms);
+        Save(doc, first, full, c.major, c.minor);
+        PDDocClose(doc);
+        const std::string before = testsupport::PdfEncryptionSummary(first, kUser);
+        ASSERT_NE(std::string::npos, before.find(" R=" + std::to_string(c.revision) + " ")) << before;
+        if (c.revision == 4) {
+            EXPECT_NE(std::string::npos, before.find(" V=4 ")) << before;
+            EXPECT_NE(std::string::npos, before.find(" metadata=plain")) << before;
+        }
+        EXPECT_NE(std::string::npos,
+                  before.find(c.method == StdEncryptMethodRC4 ? "streammethod=\"RC4\"" : "streammethod=\"AESv2\""))
+            << before;
+
+        for (const Later& later : {Later{kUser, PDSaveFull, false}, Later{kUser, full, true},
+                                   Later{kOwner, PDSaveFull, true}, Later{kOwner, full, false}}) {
+            const std::string working = mDir.File("working.pdf");
+            testsupport::WriteFile(working, testsupport::ReadFile(first));
+            Authorization auth;
+            auth.password = later.password;
+            PDDoc opened = OpenWith(working, &auth);
+            const std::string target = later.saveAs ? mDir.File("later.pdf") : std::string();
+            Save(opened, target, later.flags);
+            // The document is the saved file and saves once more the same.
+            Save(opened, target, later.flags);
+            EXPECT_EQ(1, PDDocGetNumPages(opened));
+            PDDocClose(opened);
+            const std::string saved = later.saveAs ? mDir.File("later.pdf") : working;
+            const std::string what = "R" + std::to_string(c.revision) + " method " + std::to_string(c.method) +
+                                     " opened with " + later.password + (later.saveAs ? ", saved as" : ", saved");
+            EXPECT_EQ(before, testsupport::PdfEncryptionSummary(saved, kUser)) << what;
+            EXPECT_EQ(before, testsupport::PdfEncryptionSummary(saved, kOwner)) << what;
+            const testsupport::CommandResult check =
+                testsupport::RunCommand({"qpdf", std::string("--password=") + kUser, "--check", saved});
+            EXPECT_EQ(0, check.exitCode) << what << "\n" << check.out << check.err;
+            EXPECT_EQ(std::string::npos, check.err.find("WARNING")) << what << "\n" << check.err;
+            if (later.flags == full) {
+                const testsupport::CommandResult lin = testsupport::RunCommand(
+                    {"qpdf", std::string("--password=") + kUser, "--check-linearization", saved});
+                EXPECT_NE(std::string::npos, lin.out.find("no linearization errors")) << what << "\n" << lin.out;
+            }
+            std::remove(mDir.File("later.pdf").c_str());
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"protected.pdf", "source.pdf", "working.pdf"}),
+              testsupport::FolderNames(mDir.Path()));
+}
+
 TEST_F(SavingTest, SecurityChangesNeedTheOwnerPassword)
 {
     const std::string source = MakeFixture(mDir.Path(), "r3.pdf", Fixture::R3);
@@ -450,21 +503,7 @@ namespace {
 // A document without pages: qpdf writes it, but cannot linearize it.
 std::string PagelessPdf()
 {
-    const std::string objects[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"};
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < 2; ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 3\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    return pdf + "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return hostfixtures::PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
 }
 
 TEST_F(SavingTest, ADocumentThatCannotBeLinearizedIsSavedWithoutAndTheHostSaysSo)
@@ -492,7 +531,75 @@ TEST_F(SavingTest, ADocumentThatCannotBeLinearizedIsSavedWithoutAndTheHostSaysSo
     int exitCode = 0;
     const std::string shown = hostfixtures::ShowEncryption(target, kUser, exitCode);
     EXPECT_NE(std::string::npos, shown.find("AESv2")) << shown;
-    EXPECT_EQ((std::vector<std::string>{"pageless.pdf", "saved.pdf"}), FolderEntries(mDir.Path()));
+    EXPECT_EQ((std::vector<std::string>{"pageless.pdf", "saved.pdf"}), testsupport::FolderNames(mDir.Path()));
 }
+
+}  // namespace
+
+namespace {
+
+struct DamagedCase {
+    const char* source;  // "text" or "valgrind"
+    unsigned seed;
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* out)
+{
+    *out << c.source << " seed " << c.seed;
+}
+
+class DamagedSaveTest : public SavingTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+// A protecting save (linearized, as the plug-in asks) of a damaged file
+// that qpdf cannot linearize is either refused or as whole as qpdf's own
+// plain rewrite of it: the same pages with the same text.
+TEST_P(DamagedSaveTest, ASavedDamagedFileKeepsEveryPageThatQpdfKeeps)
+{
+    const DamagedCase c = GetParam();
+    const std::string source = std::string(c.source) == "text" ? hostfixtures::TextPdf(mDir.Path(), 150)
+                                                                 : hostfixtures::ValgrindManual(mDir.Path());
+    if (source.empty())
+        GTEST_SKIP() << "valgrind's manual is not installed (package valgrind)";
+    const std::string damaged = mDir.File("damaged.pdf");
+    testsupport::WriteFile(damaged, hostfixtures::Flipped(source, c.seed, 10));
+    const testsupport::CommandResult linearized =
+        testsupport::RunCommand({"qpdf", "--linearize", damaged, mDir.File("by-qpdf-linearized.pdf")});
+    ASSERT_EQ(2, linearized.exitCode) << "the case must be one that qpdf cannot linearize";
+    const std::string reference = mDir.File("by-qpdf.pdf");
+    const testsupport::CommandResult plain = testsupport::RunCommand({"qpdf", damaged, reference});
+    ASSERT_NE(2, plain.exitCode) << "qpdf's own rewrite is the measure: " << plain.err;
+
+    const std::string target = mDir.File("saved.pdf");
+    ::testing::internal::CaptureStderr();
+    ASErrorCode error = 0;
+    PDDoc doc = nullptr;
+    error = hostfixtures::ErrorOf([&] { doc = OpenWith(damaged, nullptr); });
+    if (error == 0) {
+        Protect(doc, 4, StdEncryptMethodRC4, 0x804);
+        error = hostfixtures::ErrorOf([&] { Save(doc, target); });
+        PDDocClose(doc);
+    }
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    if (error != 0) {
+        EXPECT_FALSE(testsupport::FileExists(target));
+        return;
+    }
+    size_t expectedPages = 0;
+    size_t savedPages = 0;
+    const std::vector<std::string> expected = hostfixtures::PageTexts(reference, "", expectedPages);
+    const std::vector<std::string> saved = hostfixtures::PageTexts(target, kOwner, savedPages);
+    EXPECT_EQ(expectedPages, savedPages) << warnings;
+    ASSERT_EQ(expected.size(), saved.size()) << warnings;
+    for (size_t page = 0; page < expected.size(); ++page)
+        EXPECT_EQ(expected[page], saved[page]) << "page " << page + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(FlippedBits, DamagedSaveTest,
+                         ::testing::Values(DamagedCase{"text", 1}, DamagedCase{"text", 45}, DamagedCase{"text", 147},
+                                           DamagedCase{"text", 165}, DamagedCase{"valgrind", 35},
+                                           DamagedCase{"valgrind", 598}),
+                         [](const ::testing::TestParamInfo<DamagedCase>& info) {
+                             return std::string(info.param.source) + "_" + std::to_string(info.param.seed);
+                         });
 
 }  // namespace

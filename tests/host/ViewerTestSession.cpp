@@ -51,34 +51,4 @@ std::string Session::Shutdown()
     return testing::internal::GetCapturedStdout();
 }
 
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            lines.push_back(line);
-    }
-    return lines;
-}
-
-size_t CountLines(const std::string& text, const std::string& prefix)
-{
-    return LinesStartingWith(text, prefix).size();
-}
-
-std::string LineAfter(const std::string& text, const std::string& prefix)
-{
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.compare(0, prefix.size(), prefix) == 0) {
-            std::getline(in, line);
-            return in ? line : std::string();
-        }
-    }
-    return std::string();
-}
-
 }  // namespace viewertest

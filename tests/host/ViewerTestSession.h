@@ -6,6 +6,7 @@
 
 #include "host/app/HostOptions.h"
 #include "host/app/HostSession.h"
+#include "TestSupport.h"
 
 #include <memory>
 #include <sstream>
@@ -39,12 +40,10 @@ private:
     int mFailures = 0;
 };
 
-// The lines of a text that begin with the prefix, in order.
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix);
-// Number of lines that begin with the prefix.
-size_t CountLines(const std::string& text, const std::string& prefix);
-// The line after the first line that begins with the prefix; empty when none.
-std::string LineAfter(const std::string& text, const std::string& prefix);
+// The text helpers the viewer's tests use.
+using testsupport::CountLines;
+using testsupport::LineAfter;
+using testsupport::LinesStartingWith;
 
 }  // namespace viewertest
 

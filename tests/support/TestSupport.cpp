@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -104,6 +105,16 @@ CommandResult RunCommand(const std::vector<std::string>& argv)
     return result;
 }
 
+std::vector<std::string> FolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool HaveProgram(const std::string& name)
 {
     const char* path = std::getenv("PATH");
@@ -201,6 +212,81 @@ std::vector<std::string> ListFiles(const std::vector<std::string>& folders)
     return files;
 }
 
+std::vector<std::string> SortedFiles(const std::vector<std::string>& folders)
+{
+    std::vector<std::string> files = ListFiles(folders);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool WriteKeyFile(const std::string& configFolder, const std::string& hex)
+{
+    const std::string folder = configFolder + "/PlimoPdf";
+    const std::string key = folder + "/password.key";
+    const bool made = ::mkdir(folder.c_str(), 0700) == 0;
+    WriteFile(key, hex + "\n");
+    const bool modeSet = ::chmod(key.c_str(), 0600) == 0;
+    return made && modeSet;
+}
+
+std::size_t CountOccurrences(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::size_t CountLines(const std::string& text, const std::string& prefix)
+{
+    return LinesStartingWith(text, prefix).size();
+}
+
+std::string LineAfter(const std::string& text, const std::string& prefix)
+{
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, prefix.size(), prefix) == 0) {
+            std::getline(in, line);
+            return in ? line : std::string();
+        }
+    }
+    return std::string();
+}
+
+std::string PagesPdfText(const std::vector<std::string>& contents, const std::string& header,
+                         const std::string& trailerKeys)
+{
+    std::string kids;
+    std::string objects;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        const std::size_t page = 4 + 2 * i;
+        kids += std::to_string(page) + " 0 R ";
+        objects += std::to_string(page) + " 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                   std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >> endobj\n" +
+                   std::to_string(page + 1) + " 0 obj << /Length " + std::to_string(contents[i].size()) +
+                   " >> stream\n" + contents[i] + "\nendstream endobj\n";
+    }
+    return header + "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj << /Type /Pages /Kids [" + kids +
+           "] /Count " + std::to_string(contents.size()) +
+           " >> endobj\n3 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> endobj\n" + objects +
+           "trailer << /Size " + std::to_string(4 + 2 * contents.size()) + " /Root 1 0 R" + trailerKeys +
+           " >>\n%%EOF\n";
+}
+
 std::string PdfStringAt(const std::string& text, std::size_t pos, std::size_t* end)
 {
     std::string bytes;
@@ -289,6 +375,30 @@ std::string PdfCatalog(const std::string& pdf, const std::string& password)
     const std::size_t first = root + 6;
     argv[1] = "--show-object=" + trailer.substr(first, trailer.find(' ', first) - first);
     return RunCommand(argv).out;
+}
+
+std::string PdfEncryptionSummary(const std::string& pdf, const std::string& password)
+{
+    const CommandResult json = RunCommand({"qpdf", "--json", "--json-key=encrypt", "--password=" + password, pdf});
+    std::string summary = ReadFile(pdf).substr(0, 8);
+    for (const char* name : {"V", "R", "P", "bits", "streammethod", "stringmethod", "filemethod"}) {
+        const std::string key = std::string("\"") + name + "\": ";
+        const std::size_t at = json.out.find(key);
+        const std::size_t from = at == std::string::npos ? json.out.size() : at + key.size();
+        summary += std::string(" ") + name + "=" + json.out.substr(from, json.out.find_first_of(",\n", from) - from);
+    }
+    // The metadata flag, from the encryption dictionary itself.
+    const std::string trailer = RunCommand({"qpdf", "--show-object=trailer", "--password=" + password, pdf}).out;
+    const std::size_t encrypt = trailer.find("/Encrypt ");
+    std::string dictionary;
+    if (encrypt != std::string::npos) {
+        const std::size_t first = encrypt + 9;
+        dictionary = RunCommand({"qpdf", "--show-object=" + trailer.substr(first, trailer.find(' ', first) - first),
+                                 "--password=" + password, pdf})
+                         .out;
+    }
+    summary += dictionary.find("/EncryptMetadata false") != std::string::npos ? " metadata=plain" : " metadata=encrypted";
+    return summary;
 }
 
 ScopedEnv::ScopedEnv(const std::string& name, const char* value) : mName(name)

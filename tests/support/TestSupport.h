@@ -43,6 +43,9 @@ bool HaveProgram(const std::string& name);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// The names in a folder ("." and ".." left out), sorted; empty when it
+// cannot be read.
+std::vector<std::string> FolderNames(const std::string& folder);
 
 // Removes a file or a folder tree; missing paths are ignored.
 void RemoveTree(const std::string& path);
@@ -60,6 +63,33 @@ std::string DerivedPassword(const std::string& keyHex, const std::string& label,
 
 // Every regular file below the folders (at any depth), in no fixed order.
 std::vector<std::string> ListFiles(const std::vector<std::string>& folders);
+// The same files, sorted.
+std::vector<std::string> SortedFiles(const std::vector<std::string>& folders);
+
+// Makes `configFolder`/PlimoPdf (mode 0700) and writes the plug-in's key
+// file password.key there: the 64 hexadecimal digits `hex` and a newline,
+// mode 0600. True when the folder was made anew and the mode set; throws
+// when the file cannot be written.
+bool WriteKeyFile(const std::string& configFolder, const std::string& hex);
+
+// How many places of `text` `part` begins at, overlapping ones included
+// ("aa" stands twice in "aaa").
+std::size_t CountOccurrences(const std::string& text, const std::string& part);
+// The lines of `text` that begin with `prefix`, in order.
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix);
+// The number of lines of `text` that begin with `prefix`.
+std::size_t CountLines(const std::string& text, const std::string& prefix);
+// The line after the first line of `text` that begins with `prefix`; empty
+// when there is none.
+std::string LineAfter(const std::string& text, const std::string& prefix);
+
+// The text of a PDF file with a page for each content stream, for qpdf to
+// rewrite (it has no cross-reference table): `header`, then the catalog (1),
+// the page tree (2), the font /F1 (3, Helvetica) and each page with its
+// content stream (4 and 5, 6 and 7, ...); `trailerKeys` (such as an /ID)
+// stand in the trailer after /Size and /Root.
+std::string PagesPdfText(const std::vector<std::string>& contents, const std::string& header = "%PDF-1.4\n",
+                         const std::string& trailerKeys = std::string());
 
 // Element 0 of a PDF file's /ID (its bytes), as qpdf shows the trailer
 // (opened with `password` when one is given); empty when there is none.
@@ -74,6 +104,11 @@ std::string PdfStringAt(const std::string& text, std::size_t pos, std::size_t* e
 // The document catalog of a PDF file in PDF syntax, as qpdf shows it
 // (opened with `password` when one is given); empty when qpdf cannot.
 std::string PdfCatalog(const std::string& pdf, const std::string& password = std::string());
+
+// What qpdf shows of a PDF file's encryption opened with `password`: its
+// JSON fields V, R, P, bits and the stream, string and file methods, the
+// /EncryptMetadata flag and the file's header, on one line (no password).
+std::string PdfEncryptionSummary(const std::string& pdf, const std::string& password);
 
 // Sets (or, with a null value, unsets) an environment variable for the life
 // of the object and restores the previous state afterwards.
