@@ -3,6 +3,7 @@
 #include "ui_AboutDialogQt.h"
 
 #include "plugin/AcrobatHelper.h"
+#include "ui/DialogResources.h"
 #include "ui/ModalHandler.h"
 
 #include <QDate>
@@ -24,6 +25,7 @@ const QDate kBuildDate(2015, 6, 25);
 AboutDialogQt::AboutDialogQt() : QDialog(nullptr), mpUi(new Ui_FrmAbout)
 {
     mpUi->setupUi(this);
+    SpanHeaderStrip(*mpUi->lblHeader);
     setWindowTitle(tr("VEXAMONT Carobel PDF"));
 
     const QLocale locale;

@@ -10,13 +10,17 @@ FileDialog::FileDialog() : mPath(nullptr), mFilter{}, mFilters{&mFilter}, mParam
     mFileDesc.macFileType = 0;
     mFileDesc.macFileCreator = 0;
 
-    mFilter.filterDescription = ASTextFromEncoded("PDF", AVAppGetLanguageEncoding());
+    // Each text is owned as soon as the host made it, so a raise in a later
+    // step leaves nothing behind.
+    mFilterText.Reset(ASTextFromEncoded("PDF", AVAppGetLanguageEncoding()));
+    mFilter.filterDescription = mFilterText.Get();
     mFilter.fileDescs = &mFileDesc;
     mFilter.numFileDescs = 1;
 
     mParams.size = sizeof mParams;
     mParams.flags = kAVOpenSaveWarnOnReplace;
-    mParams.initialFileName = ASTextNew();
+    mInitialFileName.Reset(ASTextNew());
+    mParams.initialFileName = mInitialFileName.Get();
     mParams.fileFilters = mFilters;
     mParams.numFileFilters = 1;
 }
@@ -24,9 +28,6 @@ FileDialog::FileDialog() : mPath(nullptr), mFilter{}, mFilters{&mFilter}, mParam
 FileDialog::~FileDialog()
 {
     ASFileSysReleasePath(nullptr, mPath);
-    if (mFilter.filterDescription)
-        ASTextDestroy(mFilter.filterDescription);
-    ASTextDestroy(mParams.initialFileName);
 }
 
 bool FileDialog::ShowSave()

@@ -2,6 +2,7 @@
 #ifndef UI_FILEDIALOG_H
 #define UI_FILEDIALOG_H
 
+#include "plugin/ScopedText.h"
 #include "sdk/ASTypes.h"
 #include "sdk/AVTypes.h"
 
@@ -13,7 +14,7 @@
 class FileDialog {
 public:
     FileDialog();
-    // Releases the chosen path and destroys the two host texts.
+    // Releases the chosen path; the two host texts go with their holders.
     virtual ~FileDialog();
     FileDialog(const FileDialog&) = delete;
     FileDialog& operator=(const FileDialog&) = delete;
@@ -26,6 +27,11 @@ public:
 
 private:
     ASPathName mPath;
+    // Destroyed with the dialog object, also when the host raises while the
+    // constructor is still at work; in the reverse order: the filter text,
+    // then the file name.
+    ScopedText mInitialFileName;
+    ScopedText mFilterText;
     AVFileFilterRec mFilter;
     AVFileFilterRec* mFilters[1];
     AVOpenSaveDialogParamsRec mParams;

@@ -13,16 +13,17 @@ void FormatMessageQt(QString& out, unsigned long long id)
 void FormatMessageQt(QString& out, unsigned long long id, const char* first, const char* second)
 {
     FormatMessageQt(out, id);
-    out = out.arg(QString::fromLatin1(first ? first : "")).arg(QString::fromLatin1(second ? second : ""));
+    FillPlaceholder(out, QString::fromLatin1(first ? first : ""));
+    FillPlaceholder(out, QString::fromLatin1(second ? second : ""));
 }
 
 void FormatMessageQt(QString& out, const vbs::StringBase<char>& reason, unsigned long long id,
                      unsigned int number, const char* text)
 {
     FormatMessageQt(out, id);
-    out = out.arg(number);
+    FillPlaceholder(out, number);
     if (text)
-        out = out.arg(QString::fromLatin1(text));
+        FillPlaceholder(out, QString::fromLatin1(text));
     AppendReason(out, reason);
 }
 
@@ -30,9 +31,10 @@ void FormatMessageQt(QString& out, const vbs::StringBase<char>& reason, unsigned
                      unsigned int number1, unsigned int number2, const char* text)
 {
     FormatMessageQt(out, id);
-    out = out.arg(number1).arg(number2);
+    FillPlaceholder(out, number1);
+    FillPlaceholder(out, number2);
     if (text)
-        out = out.arg(QString::fromLatin1(text));
+        FillPlaceholder(out, QString::fromLatin1(text));
     AppendReason(out, reason);
 }
 

@@ -38,7 +38,11 @@ public:
     int ShowMsgOpenDoc(Document& document, const vbs::StringBase<char>& reason) override;
     void CreatedWithNewerVersion(Document& document) override;
 
-    // Shows `text` modally; returns when the author closes the dialog.
+    // Shows `text` modally; returns when the author closes the dialog. The
+    // text wraps within the dialog's width, breaking a word wider than a line
+    // (such as a long path) after its slashes or, where it must, anywhere
+    // (the label's text holds zero-width spaces there); the dialog grows in
+    // height to show all of it.
     void DisplayMessage(const QString& text);
 
 private:

@@ -3,9 +3,18 @@
 #include "ui_PermissionsDialogQt.h"
 
 #include "sdk/PDTypes.h"
+#include "ui/DialogResources.h"
+#include "ui/Mnemonics.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
+#include <QScrollBar>
 #include <QString>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
+#include <QStylePainter>
 #include <QVariant>
 
 #include <cstdint>
@@ -47,12 +56,81 @@ int SelectedValue(const QComboBox& box)
     return box.currentData(Qt::UserRole).toInt();
 }
 
+// QComboBox's own style option, as its paint event fills it.
+struct ComboOption : QComboBox {
+    static void Fill(const QComboBox& box, QStyleOptionComboBox& option)
+    {
+        (box.*(&ComboOption::initStyleOption))(&option);
+    }
+};
+
+// Paints a closed list as QComboBox does, but an entry wider than the box is
+// cut short with an ellipsis rather than cut off at the arrow.
+class ElidedEntry : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QComboBox*>(watched);
+        if (event->type() != QEvent::Paint || !box || box->isEditable())
+            return false;
+        QStylePainter painter(box);
+        painter.setPen(box->palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        ComboOption::Fill(*box, option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                   QStyle::SC_ComboBoxEditField, box);
+        if (!option.currentIcon.isNull())
+            field.setLeft(field.left() + option.iconSize.width() + 4);
+        // The label is drawn one pixel in from each side of the field.
+        option.currentText =
+            option.fontMetrics.elidedText(option.currentText, Qt::ElideRight, field.width() - 2);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+        return true;
+    }
+};
+
+// Characters that the printing and changes lists ask room for; their long
+// entries would otherwise make the dialog far wider than its form.
+constexpr int kListCharacters = 24;
+
+// Sizes `box` by kListCharacters instead of by its longest entry; its open
+// list is as wide as its longest entry, and the chosen entry is its tool tip,
+// for when the closed box shows it cut short.
+void FitList(QComboBox& box, QObject& painter)
+{
+    box.installEventFilter(&painter);
+    box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box.setMinimumContentsLength(kListCharacters);
+    QAbstractItemView& list = *box.view();
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.font = list.font();
+    option.decorationSize = box.iconSize();
+    int widest = 0;
+    for (int row = 0; row < box.count(); ++row) {
+        const QModelIndex index = box.model()->index(row, box.modelColumn(), box.rootModelIndex());
+        widest = qMax(widest, list.itemDelegate()->sizeHint(option, index).width());
+    }
+    if (box.count() > box.maxVisibleItems())
+        widest += list.verticalScrollBar()->sizeHint().width();
+    list.setMinimumWidth(widest + 2 * list.frameWidth());
+    QComboBox* combo = &box;
+    auto showChosen = [combo] { combo->setToolTip(combo->currentText()); };
+    QObject::connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), combo, showChosen);
+    showChosen();
+}
+
 }  // namespace
 
 PermissionsDialogQt::PermissionsDialogQt()
     : QDialog(nullptr), mWorkingCopy(nullptr), mpUi(new Ui_FrmPermissions)
 {
     mpUi->setupUi(this);
+    SpanHeaderStrip(*mpUi->lblHeader);
+    KeepStandardButtonMnemonicsApart(*this, *mpUi->buttonBox);
     connect(mpUi->copying, &QCheckBox::clicked, this, &PermissionsDialogQt::copying_clicked);
 
     mpUi->compatibility->addItem(tr("Acrobat 6 or higher"), QVariant(6));
@@ -70,6 +148,10 @@ PermissionsDialogQt::PermissionsDialogQt()
         tr("Commenting, filling in form fields, and signing existing signature fields"),
         QVariant(int(kChangesComments)));
     mpUi->changes->addItem(tr("Any except extracting pages"), QVariant(int(kChangesAny)));
+
+    auto* painter = new ElidedEntry(this);
+    FitList(*mpUi->printing, *painter);
+    FitList(*mpUi->changes, *painter);
 
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }

@@ -29,7 +29,11 @@ class PermissionsDialogQt : public QDialog, public PermissionsDialog {
 
 public:
     // Builds the form and fills the three lists; no context-help button, no
-    // parent window.
+    // parent window. The printing and changes lists are sized by a few
+    // characters, not by their longest entries, so that the dialog keeps near
+    // its form's width in every language; their open lists are as wide as
+    // their longest entry, and the closed ones show the chosen entry
+    // shortened with an ellipsis where it must be, and in full as tool tip.
     PermissionsDialogQt();
     ~PermissionsDialogQt() override;
 

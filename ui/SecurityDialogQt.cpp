@@ -6,9 +6,11 @@
 #include "plugin/AcrobatHelper.h"
 #include "plugin/PasswordSource.h"
 #include "sdk/PIExcept.h"
+#include "ui/DialogResources.h"
 #include "ui/GuardedCall.h"
 #include "ui/MessageDialog.h"
 #include "ui/MessageHandler.h"
+#include "ui/Mnemonics.h"
 #include "ui/ModalHandler.h"
 #include "ui/PermissionsDialogQt.h"
 
@@ -75,6 +77,8 @@ SecurityDialogQt::SecurityDialogQt()
     : QDialog(nullptr), mWorkingCopy(nullptr), mpUi(new Ui_FrmSecurity)
 {
     mpUi->setupUi(this);
+    SpanHeaderStrip(*mpUi->lblHeader);
+    KeepStandardButtonMnemonicsApart(*this, *mpUi->buttonBox);
     connect(mpUi->viewPermissions, &QPushButton::clicked, this,
             &SecurityDialogQt::viewPermissions_clicked);
     connect(mpUi->viewUser, &QPushButton::clicked, this, &SecurityDialogQt::viewUser_clicked);

@@ -70,6 +70,7 @@ TEST_P(AboutDialogQtTest, ShowsVersionDateLanguageAndFileName)
                    !logo->pixmap(Qt::ReturnByValue).isNull();
         width = window.width();
         height = window.height();
+        uitest::ExpectHeaderSpans(window);
         uitest::ClickButton(window, QDialogButtonBox::Ok);
     });
     dialog->ShowAboutDialog();

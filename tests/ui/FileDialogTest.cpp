@@ -3,6 +3,7 @@
 // a chosen path.
 #include "ui/FileDialog.h"
 
+#include "sdk/PIExcept.h"
 #include "sdk/PIHeaders.h"
 #include "ui/DialogFactory.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,6 +124,94 @@ TEST_F(FileDialogTest, HoldsTheChosenPathUntilItGoes)
     ASSERT_TRUE(dialog.ShowSave());
     ASSERT_NE(dialog.GetPath(), nullptr);
     EXPECT_EQ(acrohost::PathText(dialog.GetPath()), gAnswer);
+}
+
+// The host texts that the dialog object makes and destroys, seen through
+// replacements of the host's text calls; the host can be made to raise in
+// ASTextNew.
+std::vector<ASText> gMadeTexts;
+std::vector<ASText> gDestroyedTexts;
+bool gRaiseInTextNew = false;
+HFTEntry gHostFromEncoded = nullptr;
+HFTEntry gHostTextNew = nullptr;
+HFTEntry gHostTextDestroy = nullptr;
+
+ASText RecordingFromEncoded(const char* text, ASHostEncoding encoding)
+{
+    const ASText made = reinterpret_cast<ASTextFromEncoded_SELPROTO>(gHostFromEncoded)(text, encoding);
+    gMadeTexts.push_back(made);
+    return made;
+}
+
+ASText RecordingTextNew()
+{
+    if (gRaiseInTextNew)
+        ASRaise(0x00010001);
+    const ASText made = reinterpret_cast<ASTextNew_SELPROTO>(gHostTextNew)();
+    gMadeTexts.push_back(made);
+    return made;
+}
+
+void RecordingTextDestroy(ASText text)
+{
+    gDestroyedTexts.push_back(text);
+    reinterpret_cast<ASTextDestroy_SELPROTO>(gHostTextDestroy)(text);
+}
+
+class FileDialogTextsTest : public FileDialogTest {
+protected:
+    void SetUp() override
+    {
+        FileDialogTest::SetUp();
+        gMadeTexts.clear();
+        gDestroyedTexts.clear();
+        gRaiseInTextNew = false;
+        acrohost::HostTable& extra = Extra();
+        gHostFromEncoded = extra.Get(ASTextFromEncoded_SEL);
+        gHostTextNew = extra.Get(ASTextNew_SEL);
+        gHostTextDestroy = extra.Get(ASTextDestroy_SEL);
+        extra.Replace(ASTextFromEncoded_SEL, reinterpret_cast<HFTEntry>(&RecordingFromEncoded), nullptr, 0);
+        extra.Replace(ASTextNew_SEL, reinterpret_cast<HFTEntry>(&RecordingTextNew), nullptr, 0);
+        extra.Replace(ASTextDestroy_SEL, reinterpret_cast<HFTEntry>(&RecordingTextDestroy), nullptr, 0);
+    }
+    void TearDown() override
+    {
+        acrohost::HostTable& extra = Extra();
+        extra.Unreplace(ASTextDestroy_SEL, reinterpret_cast<HFTEntry>(&RecordingTextDestroy), nullptr);
+        extra.Unreplace(ASTextNew_SEL, reinterpret_cast<HFTEntry>(&RecordingTextNew), nullptr);
+        extra.Unreplace(ASTextFromEncoded_SEL, reinterpret_cast<HFTEntry>(&RecordingFromEncoded), nullptr);
+        FileDialogTest::TearDown();
+    }
+    static acrohost::HostTable& Extra()
+    {
+        return *acrohost::TableRegistry::Instance().Standard(HFTId::ASExtra);
+    }
+};
+
+TEST_F(FileDialogTextsTest, DestroysTheFilterTextThenTheFileNameText)
+{
+    {
+        FileDialog dialog;
+        ASSERT_EQ(gMadeTexts.size(), 2u);
+        EXPECT_TRUE(gDestroyedTexts.empty());
+    }
+    EXPECT_EQ(gDestroyedTexts, gMadeTexts);
+}
+
+TEST_F(FileDialogTextsTest, AHostRaiseWhileBuildingLeavesNoText)
+{
+    gRaiseInTextNew = true;
+    bool raised = false;
+    try {
+        PIExceptionFrame frame;
+        FileDialog dialog;
+    } catch (const _miExceptionInfo& e) {
+        raised = e.ErrorCode() == 0x00010001;
+    }
+    EXPECT_TRUE(raised);
+    // The filter text had been made before the raise; it is gone.
+    ASSERT_EQ(gMadeTexts.size(), 1u);
+    EXPECT_EQ(gDestroyedTexts, gMadeTexts);
 }
 
 }  // namespace

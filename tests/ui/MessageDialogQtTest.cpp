@@ -84,28 +84,28 @@ struct TextCase {
 const std::string kEncryptingEn =
     "The document was not protected because its passwords could not be produced.";
 const std::string kEncryptingDe =
-    "Das Dokument wurde nicht gesch\xC3\xBCtzt, weil seine Kennw\xC3\xB6rter nicht erzeugt "
+    "Das Dokument wurde nicht gesch\xC3\xBCtzt, weil seine Passw\xC3\xB6rter nicht erzeugt "
     "werden konnten.";
 const std::string kViewEn = "\nThe password cannot be shown because it could not be produced.";
 const std::string kViewDe =
-    "\nDas Kennwort kann nicht angezeigt werden, weil es nicht erzeugt werden konnte.";
+    "\nDas Passwort kann nicht angezeigt werden, weil es nicht erzeugt werden konnte.";
 const std::string kModifyEn =
     "The security settings of this protected document cannot be changed because its "
     "passwords could not be produced.";
 const std::string kModifyDe =
     "Die Sicherheitseinstellungen dieses gesch\xC3\xBCtzten Dokuments k\xC3\xB6nnen nicht "
-    "ge\xC3\xA4ndert werden, weil seine Kennw\xC3\xB6rter nicht erzeugt werden konnten.";
+    "ge\xC3\xA4ndert werden, weil seine Passw\xC3\xB6rter nicht erzeugt werden konnten.";
 const std::string kOpenEn =
     "The protected document cannot be opened because its password could not be produced.";
 const std::string kOpenDe =
-    "Das gesch\xC3\xBCtzte Dokument kann nicht ge\xC3\xB6" "ffnet werden, weil sein Kennwort "
+    "Das gesch\xC3\xBCtzte Dokument kann nicht ge\xC3\xB6" "ffnet werden, weil sein Passwort "
     "nicht erzeugt werden konnte.";
 const std::string kNewerEn =
     "This document was encrypted with a newer version of the Carobel PDF plugin!\nYou can "
     "download the latest software updates from the VEXA homepage https://www.vexamont.example/";
 const std::string kNewerDe =
-    "Dieses Dokument wurde mit einer neueren Version des Carobel-PDF-Plugins verschl\xC3\xBCsselt!"
-    "\nDie neuesten Software-Aktualisierungen finden Sie auf der VEXA-Homepage "
+    "Dieses Dokument wurde mit einer neueren Version des Carobel-PDF-Plug-ins verschl\xC3\xBCsselt!"
+    "\nDie neuesten Softwareaktualisierungen finden Sie auf der VEXA-Website "
     "https://www.vexamont.example/";
 const std::string kSuffix = std::string("\n\n(") + kReason + ")";
 
@@ -196,6 +196,75 @@ TEST_F(MessageDialogWindowTest, OpensAt490By295WithoutContextHelpOrParent)
     EXPECT_TRUE(seen.iconSizes.contains(QSize(48, 48)));
     ASSERT_FALSE(seen.header.isEmpty());
     EXPECT_LT(seen.header.width(), 429);
+}
+
+// A reason with a path far wider than the dialog: the text wraps within the
+// dialog's width, breaking the path where it must, the dialog grows in height
+// and the whole text is shown. Words that fit a line keep their shape.
+struct LongTextCase {
+    const char* name;
+    std::string reason;
+};
+
+std::string PathOf300(const std::string& start, char separator, const std::string& end)
+{
+    std::string path = start + separator;
+    path.append(300 - path.size() - end.size(), 'f');
+    return path + end;
+}
+
+std::string ManyShortFolders()
+{
+    std::string path;
+    while (path.size() < 288)
+        path += "/folder";
+    return path + "/password.key";
+}
+
+TEST_F(MessageDialogWindowTest, LongPathsWrapWithinTheWidth)
+{
+    const LongTextCase cases[] = {
+        {"LongFolderName", "The key file " + PathOf300("/home/a", '/', "/password.key") + " cannot be read"},
+        {"ManyShortFolders", "The key file " + ManyShortFolders() + " cannot be read"},
+        {"Backslashes", "The key file " + PathOf300("C:\\Users\\a", '\\', "\\password.key") + " cannot be read"},
+        {"NoSeparator", std::string(300, 'x')},
+        {"Short", kReason},
+    };
+    for (const LongTextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<MessageDialog> dialog(mFixture.Factory().CreateMessageDialog());
+        QString shown;
+        QSize size;
+        bool whole = false;
+        const Seen seen = ShowAndRead([&] { dialog->ShowMsgEncrypting(c.reason.c_str()); },
+                                      [&](QWidget& window) {
+                                          auto* label = uitest::ChildOf<QLabel>(window, "message");
+                                          ASSERT_NE(label, nullptr);
+                                          shown = label->text();
+                                          size = window.size();
+                                          whole = window.rect().contains(label->geometry()) &&
+                                                  label->minimumSizeHint().width() <= label->width() &&
+                                                  label->heightForWidth(label->width()) <= label->height();
+                                          uitest::ClickButton(window, QDialogButtonBox::Ok);
+                                      });
+        EXPECT_EQ(seen.text, kEncryptingEn + "\n\n(" + c.reason + ")");
+        EXPECT_EQ(size.width(), 490);
+        EXPECT_GE(size.height(), 295);
+        EXPECT_TRUE(whole);
+        if (c.reason.size() < 100)
+            EXPECT_EQ(shown.toStdString(), seen.text) << "no breaks added";
+        else
+            EXPECT_TRUE(shown.contains(QChar(0x200B)));
+    }
+}
+
+TEST_F(MessageDialogWindowTest, HeaderStripSpansTheDialog)
+{
+    std::unique_ptr<MessageDialog> dialog(mFixture.Factory().CreateMessageDialog());
+    ShowAndRead([&] { dialog->ShowMsgEncrypting(""); }, [](QWidget& window) {
+        uitest::ExpectHeaderSpans(window);
+        uitest::ClickButton(window, QDialogButtonBox::Ok);
+    });
 }
 
 TEST_F(MessageDialogWindowTest, MarkupIsShownAsPlainText)

@@ -5,12 +5,19 @@
 #include <QPushButton>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
+#include <QLayout>
+#include <QMargins>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
+
+#include <string>
 
 namespace uitest {
 
@@ -65,7 +72,7 @@ QString TextOf(QWidget& dialog, const char* name)
 {
     const QString objectName = QString::fromLatin1(name);
     if (auto* label = dialog.findChild<QLabel*>(objectName))
-        return label->text();
+        return QString(label->text()).remove(QChar(0x200B));
     if (auto* edit = dialog.findChild<QLineEdit*>(objectName))
         return edit->text();
     ADD_FAILURE() << "no label or line edit " << name;
@@ -132,6 +139,42 @@ std::vector<std::string> TabVisits(QWidget& dialog, const char* start)
         widget = widget->nextInFocusChain();
     } while (widget && widget != first);
     return names;
+}
+
+namespace {
+
+void ExpectHeaderSpansNow(QWidget& dialog, QLabel& header)
+{
+    SCOPED_TRACE("dialog width " + std::to_string(dialog.width()));
+    ASSERT_NE(dialog.layout(), nullptr);
+    const QMargins margins = dialog.layout()->contentsMargins();
+    EXPECT_EQ(header.width(), dialog.contentsRect().width() - margins.left() - margins.right());
+    const QImage picture = header.pixmap(Qt::ReturnByValue).toImage();
+    const QImage shown = header.grab().toImage();
+    ASSERT_GE(shown.width(), picture.width());
+    for (int y = 0; y < picture.height() && y < shown.height(); ++y) {
+        const QRgb edge = picture.pixel(picture.width() - 1, y);
+        EXPECT_EQ(QColor(shown.pixel(shown.width() - 1, y)).rgb(), QColor(edge).rgb()) << "row " << y;
+        EXPECT_EQ(QColor(shown.pixel(0, y)).rgb(), QColor(picture.pixel(0, y)).rgb()) << "row " << y;
+    }
+}
+
+}  // namespace
+
+void ExpectHeaderSpans(QWidget& dialog, int wider)
+{
+    auto* header = ChildOf<QLabel>(dialog, "lblHeader");
+    ASSERT_NE(header, nullptr);
+    ASSERT_FALSE(header->pixmap(Qt::ReturnByValue).isNull());
+    ExpectHeaderSpansNow(dialog, *header);
+    const QSize size = dialog.size();
+    for (const QSize other : {size + QSize(wider, 0), size}) {
+        dialog.resize(other);
+        QApplication::processEvents();
+        dialog.layout()->activate();
+        EXPECT_EQ(dialog.size(), other);
+        ExpectHeaderSpansNow(dialog, *header);
+    }
 }
 
 }  // namespace uitest

@@ -41,8 +41,8 @@ private:
 // the test when there is none.
 void ClickButton(QWidget& dialog, QDialogButtonBox::StandardButton button);
 
-// The text of the dialog's child label or line edit `name`; fails the test
-// when there is none.
+// The text of the dialog's child label (as a person reads it: without
+// zero-width spaces) or line edit `name`; fails the test when there is none.
 QString TextOf(QWidget& dialog, const char* name);
 
 void AddMissingChildFailure(const char* name);
@@ -78,6 +78,12 @@ QStringList EntriesOf(QWidget& dialog, const char* name);
 // name of their box and tab widget ("buttonBox", "tabWidget"). Fails the
 // test (and answers nothing) when there is no `start`.
 std::vector<std::string> TabVisits(QWidget& dialog, const char* start);
+
+// Checks that the header strip "lblHeader" spans the width of the dialog's
+// layout and is painted to its right end in each row's colour of the
+// picture's right edge; then the same with the dialog made `wider` pixels
+// wider (and back).
+void ExpectHeaderSpans(QWidget& dialog, int wider = 300);
 
 }  // namespace uitest
 

@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 
@@ -383,6 +387,7 @@ TEST_F(PermissionsDialogQtTest, WindowAsTheFormGivesIt)
                 buddies.push_back(label->buddy() ? label->buddy()->objectName().toStdString() : "");
         // The controls in the order that the tab key visits them.
         chain = uitest::TabVisits(dialog, "compatibility");
+        uitest::ExpectHeaderSpans(dialog);
         uitest::ClickButton(dialog, QDialogButtonBox::Cancel);
     }));
     EXPECT_EQ(objectName, "FrmPermissions");
@@ -419,8 +424,8 @@ TEST(PermissionsDialogTextsTest, EnglishAndGermanTexts)
         {"de_DE",
          {"Berechtigungen / Kompatibilit\xC3\xA4t",
           {"&Kompatibilit\xC3\xA4t:", "&Drucken erlaubt:", "\xC3\x84&nderungen erlaubt:",
-           "Kopieren von Text, Bildern und anderem Inhalt zulassen",
-           "Textzugriff f\xC3\xBCr Bildschirmleseprogramme f\xC3\xBCr &Sehbehinderte zulassen",
+           "Kopieren von Text, Bildern und anderen Inhalten zulassen",
+           "Textzugriff f\xC3\xBCr Bildschirmleser &sehbehinderter Benutzer zulassen",
            "Berechtigungen"},
           {QString::fromUtf8("Acrobat 6 oder h\xC3\xB6her"), QString::fromUtf8("Acrobat 7 oder h\xC3\xB6her")},
           {"Keine", QString::fromUtf8("Niedrige Aufl\xC3\xB6sung (150 dpi)"),
@@ -430,7 +435,7 @@ TEST(PermissionsDialogTextsTest, EnglishAndGermanTexts)
            "Unterschriftsfelder",
            "Kommentieren, Ausf\xC3\xBCllen von Formularfeldern und Unterschreiben vorhandener "
            "Unterschriftsfelder",
-           QString::fromUtf8("Alles au\xC3\x9F" "er Extrahieren von Seiten")}}},
+           QString::fromUtf8("Alles au\xC3\x9F" "er dem Extrahieren von Seiten")}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -448,6 +453,50 @@ TEST(PermissionsDialogTextsTest, EnglishAndGermanTexts)
         EXPECT_EQ(texts.compatibility, c.expected.compatibility);
         EXPECT_EQ(texts.printing, c.expected.printing);
         EXPECT_EQ(texts.changes, c.expected.changes);
+    }
+}
+
+// The longest entries do not widen the dialog much beyond its form in either
+// language (at the font of the pictures, DejaVu Sans 9 pt, at which the
+// form's own texts fit it); the open lists are wide enough for every entry,
+// and the closed ones give their entry in full as tool tip.
+TEST(PermissionsDialogSizeTest, NearTheFormsWidthWithEveryEntryReadable)
+{
+    for (const char* locale : {"en_US", "de_DE"}) {
+        SCOPED_TRACE(locale);
+        uitest::DialogFixture fixture(locale);
+        const QFont font = QApplication::font();
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        std::unique_ptr<PermissionsDialog> dialog(fixture.Factory().CreatePermissionsDialog());
+        Document document;
+        // Low resolution printing; commenting, forms and signing.
+        document.Permissions = 0x4 | 0x160;
+        int width = 0;
+        ModalAnswer modal([&](QWidget& window) {
+            width = window.width();
+            for (const char* name : {"printing", "changes"}) {
+                SCOPED_TRACE(name);
+                auto* box = uitest::ChildOf<QComboBox>(window, name);
+                if (!box)
+                    continue;
+                EXPECT_NE(box->currentIndex(), 0);
+                EXPECT_EQ(box->toolTip(), box->currentText());
+                box->setCurrentIndex(0);
+                EXPECT_EQ(box->toolTip(), box->currentText());
+                const QAbstractItemView* list = box->view();
+                const QFontMetrics metrics(list->font());
+                for (int row = 0; row < box->count(); ++row)
+                    EXPECT_GT(list->minimumWidth() - 2 * list->frameWidth(),
+                              metrics.horizontalAdvance(box->itemText(row)))
+                        << box->itemText(row).toStdString();
+            }
+            window.close();
+        });
+        dialog->Show(&document, true);
+        EXPECT_TRUE(modal.Answered());
+        QApplication::setFont(font);
+        EXPECT_GE(width, 518);
+        EXPECT_LE(width, 620);
     }
 }
 

@@ -140,8 +140,7 @@ protected:
         PlugIn::msPlugIn.SetupMenu(menubar, toolbar);
         ASSERT_NE(PlugIn::msPlugIn.GetDialogFactory(), nullptr);
         ResetSettings();
-        ::mkdir(mConfig.File("PlimoPdf").c_str(), 0700);
-        WriteKey(kKeyHex, 0600);
+        testsupport::WriteKeyFile(mConfig.Path(), kKeyHex);
         const std::string path = mWork.File("sample.pdf");
         testhost::WriteSamplePdf(path, "sample");
         mDoc = testhost::Open(path);
@@ -246,6 +245,7 @@ TEST_F(SecurityDialogQtTest, OpensOnTheEncryptionPageWithBothRowsHidden)
             tabs->setCurrentIndex(1);
             secondPage = uitest::TabVisits(dialog, "tabWidget");
         }
+        uitest::ExpectHeaderSpans(dialog);
         uitest::ClickButton(dialog, QDialogButtonBox::Cancel);
     }));
     EXPECT_EQ(objectName, "FrmSecurity");
@@ -557,8 +557,50 @@ TEST_F(SecurityDialogGermanTest, TextsAreGerman)
     });
     EXPECT_EQ(texts, (std::vector<std::string>{
                          "VEXAMONT Carobel PDF", "Verschl\xC3\xBCsselungseinstellungen",
-                         "Kennw\xC3\xB6rter im Klartext", "&Festlegen", "&Anzeigen", "An&zeigen",
-                         "Besitzerkennwort", "Verbergen", "Anzeigen"}));
+                         "Passw\xC3\xB6rter im Klartext", "&Festlegen", "A&nzeigen", "An&zeigen",
+                         "Besitzerpasswort", "Ausblenden", "Anzeigen"}));
+}
+
+// The password source's reason reads German too; the path in it stays byte
+// for byte, a "%" sign and a non-ASCII letter included.
+TEST_F(SecurityDialogGermanTest, ARefusedKeyFileShowsItsReasonInGerman)
+{
+    const std::string config = mConfig.File("Einstellungen %2 %1 \xC3\xBC");
+    ::mkdir(config.c_str(), 0700);
+    ::mkdir((config + "/PlimoPdf").c_str(), 0700);
+    const std::string key = config + "/PlimoPdf/password.key";
+    testsupport::ScopedEnv xdg("XDG_CONFIG_HOME", config.c_str());
+    struct Case {
+        const char* name;
+        mode_t mode;  // 0: no key file
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"missing", 0,
+         "Die Schl\xC3\xBCsseldatei \xE2\x80\x9E" + key + "\xE2\x80\x9C ist nicht vorhanden."},
+        {"readable by others", 0644,
+         "Die Schl\xC3\xBCsseldatei \xE2\x80\x9E" + key +
+             "\xE2\x80\x9C ist f\xC3\xBCr andere Benutzer lesbar; nur ihr Eigent\xC3\xBCmer darf "
+             "sie lesen k\xC3\xB6nnen (Modus 0600)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSettings();
+        testsupport::RemoveTree(key);
+        if (c.mode) {
+            testsupport::WriteFile(key, std::string(kKeyHex) + "\n");
+            ::chmod(key.c_str(), c.mode);
+        }
+        Document document(mDoc);
+        std::string message;
+        Run(document, true, true, [&](QWidget& dialog) {
+            message = ClickAndReadMessage(dialog, "viewUser");
+            uitest::ClickButton(dialog, QDialogButtonBox::Cancel);
+        });
+        EXPECT_EQ(message,
+                  "\nDas Passwort kann nicht angezeigt werden, weil es nicht erzeugt werden konnte."
+                  "\n\n(" + c.reason + ")");
+    }
 }
 
 // ---- The compatibility level in the protected file --------------------------

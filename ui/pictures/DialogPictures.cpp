@@ -14,6 +14,7 @@
 // this run into a temporary configuration, and from a sample document with
 // a fixed identifier, opened by the stand-in host inside this program. No
 // real key is ever read.
+#include "base/ByteBuffer.h"
 #include "ui/AboutDialog.h"
 #include "ui/DialogFactory.h"
 #include "ui/DialogResources.h"
@@ -25,6 +26,7 @@
 #include "plugin/AcrobatHelper.h"
 #include "plugin/Document.h"
 #include "plugin/HostFrame.h"
+#include "plugin/PasswordSource.h"
 
 #include "InProcessHost.h"
 
@@ -55,8 +57,23 @@
 
 namespace {
 
-// A reason as the password source gives one.
-const char kReason[] = "The key file /home/author/.config/PlimoPdf/password.key cannot be read";
+// A reason as the password source gives it, in the dialogs' language: the
+// key file of an author who has none.
+vbs::StringBase<char> Reason(const char* keyFile)
+{
+    SecureByteBuffer key;
+    vbs::StringBase<char> reason;
+    PasswordSource::LoadKey(keyFile, false, key, reason);
+    return reason;
+}
+
+const char kKeyFile[] = "/home/author/.config/PlimoPdf/password.key";
+// A key file in a folder of a very long name.
+const char kLongKeyFile[] =
+    "/home/author/projects/"
+    "a-folder-whose-name-is-far-too-long-for-one-line-of-the-message-box-because-someone-"
+    "kept-adding-words-to-it-while-sorting-the-documents-of-many-years-into-ever-more-"
+    "precise-groups-until-nobody-could-read-it-at-a-glance/password.key";
 
 struct DialogPicture {
     const char* name;
@@ -86,6 +103,16 @@ void OpenPermissions(const DialogFactory& f)
     Document document;
     document.AcrobatVersion = level;
     document.Permissions = StdPermPrint | StdPermPrintHigh | StdPermCopy | StdPermAccessible;
+    std::unique_ptr<PermissionsDialog>(f.CreatePermissionsDialog())->Show(&document, true);
+}
+
+// The permissions dialog with the longest entries chosen: printing in low
+// resolution; commenting, filling in forms and signing.
+void OpenPermissionsLongEntries(const DialogFactory& f)
+{
+    Document document;
+    document.AcrobatVersion = 7;
+    document.Permissions = StdPermPrint | StdPermFillIn | StdPermAnnotate | StdPermSaveAs;
     std::unique_ptr<PermissionsDialog>(f.CreatePermissionsDialog())->Show(&document, true);
 }
 
@@ -120,7 +147,11 @@ bool ShowPasswords(QWidget& dialog)
 const DialogPicture kDialogs[] = {
     {"message_encrypting",
      [](const DialogFactory& f) {
-         std::unique_ptr<MessageDialog>(f.CreateMessageDialog())->ShowMsgEncrypting(kReason);
+         std::unique_ptr<MessageDialog>(f.CreateMessageDialog())->ShowMsgEncrypting(Reason(kKeyFile));
+     }},
+    {"message_long_path",
+     [](const DialogFactory& f) {
+         std::unique_ptr<MessageDialog>(f.CreateMessageDialog())->ShowMsgEncrypting(Reason(kLongKeyFile));
      }},
     {"message_modify_settings",
      [](const DialogFactory& f) {
@@ -129,7 +160,7 @@ const DialogPicture kDialogs[] = {
     {"message_open_document",
      [](const DialogFactory& f) {
          std::unique_ptr<ReaderMessageDialog>(f.CreateReaderMessageDialog(gDocument))
-             ->ShowMsgOpenDoc(gDocument, kReason);
+             ->ShowMsgOpenDoc(gDocument, Reason(kKeyFile));
      }},
     {"message_newer_version",
      [](const DialogFactory& f) {
@@ -147,6 +178,7 @@ const DialogPicture kDialogs[] = {
     {"permissions_level7", &OpenPermissions<7>},
     // A level that no entry holds (a batch sequence's parameter), kept as it is.
     {"permissions_level5", &OpenPermissions<5>},
+    {"permissions_long_entries", &OpenPermissionsLongEntries},
 };
 
 // A test key, for the pictures only.

@@ -5,7 +5,13 @@
 # after a change), in English and German. The passwords come from a test key
 # written for this run; no dialog on the road shows them.
 #
-#   cmake -DACROHOST=... -DPLUGINS=... -DQPDF=... -DOUTPUT=... -DWORK=... -P RoadPictures.cmake
+#   cmake -DACROHOST=... -DPLUGINS=... -DQPDF=... -DOUTPUT=... -DWORK=... [-DRUN_WITH_XVFB=...]
+#         -P RoadPictures.cmake
+#
+# With RUN_WITH_XVFB (the path of tests/ui/RunWithXvfb.sh), where Xvfb is
+# installed, the host runs on a virtual X server of its own, as on a desktop
+# without a theme (Qt's own 9 pt font); else on Qt's offscreen platform,
+# whose font is larger (12 pt) than a desktop's.
 #
 # Writes OUTPUT/road_<step>_<en|de>.png and OUTPUT/road_menus.txt (the host's
 # menus and toolbar with the command, as `menus` and `toolbar` list them).
@@ -33,6 +39,16 @@ if(NOT EXISTS "${WORK}/sample.pdf")
   message(FATAL_ERROR "qpdf could not write the sample document (${result})")
 endif()
 
+find_program(xvfb Xvfb)
+if(RUN_WITH_XVFB AND xvfb)
+  # The longest time that one language's road may take.
+  set(server sh "${RUN_WITH_XVFB}" 120)
+  set(platform xcb)
+else()
+  set(server)
+  set(platform offscreen)
+endif()
+
 foreach(language en de)
   if(language STREQUAL "en")
     set(lang "C")
@@ -53,7 +69,7 @@ foreach(language en de)
        "answer-save ${WORK}/protected_${language}.pdf\n"
        "exec VEXA:SaveEncPDF\n")
   execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E env "XDG_CONFIG_HOME=${WORK}/config" QT_QPA_PLATFORM=offscreen
+    COMMAND ${server} "${CMAKE_COMMAND}" -E env "XDG_CONFIG_HOME=${WORK}/config" "QT_QPA_PLATFORM=${platform}"
             "LANG=${lang}" LC_ALL= LC_MESSAGES=
             "${ACROHOST}" --plugins "${PLUGINS}" --dialog-timeout 10 run "${WORK}/road_${language}.txt"
     RESULT_VARIABLE result

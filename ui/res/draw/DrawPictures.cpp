@@ -148,31 +148,28 @@ QByteArray IconFile(const std::vector<QImage>& images)
     return directory + data;
 }
 
-// The header strip: 400 x 56, narrower than every dialog's client area.
+// The header strip: 400 x 56, narrower than every dialog's client area. The
+// dialogs continue each row in the colour of its rightmost pixel, so the
+// gradient ends in a plain band on the right. It holds only the mark and the
+// product's name: a text drawn into a picture cannot be translated.
 QImage DrawHeader()
 {
     QImage image(400, 56, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QLinearGradient gradient(0, 0, image.width(), 0);
+    QLinearGradient gradient(0, 0, image.width() - 40, 0);
     gradient.setColorAt(0, kNavy);
     gradient.setColorAt(1, kTeal);
     p.fillRect(image.rect(), gradient);
     p.fillRect(QRect(0, image.height() - 3, image.width(), 3), kGold);
-    p.drawImage(QPoint(10, 6), DrawMark(44));
+    p.drawImage(QPoint(10, 5), DrawMark(44));
     QFont title(QStringLiteral("DejaVu Sans"));
-    title.setPixelSize(22);
+    title.setPixelSize(24);
     title.setBold(true);
     p.setFont(title);
     p.setPen(Qt::white);
-    p.drawText(QRect(64, 6, 330, 28), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Carobel PDF"));
-    QFont line(QStringLiteral("DejaVu Sans"));
-    line.setPixelSize(11);
-    p.setFont(line);
-    p.setPen(QColor(0xdd, 0xe8, 0xf4));
-    p.drawText(QRect(65, 32, 330, 16), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("PDF password security"));
+    p.drawText(QRect(64, 4, 320, 46), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Carobel PDF"));
     return image;
 }
 
