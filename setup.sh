@@ -2,7 +2,9 @@
 # Set-up steps for a fresh Debian 12 machine.
 #
 #   ./setup.sh demo   install what is missing, build, run the demo on examples/
-#   ./setup.sh test   install what is missing, build, run every test (CTest)
+#   ./setup.sh test   install what is missing, build, run every test (CTest; the
+#                     test FuzzTargetClang also builds and briefly runs the fuzz
+#                     target with clang in BUILD_DIR/fuzz-clang)
 #   ./setup.sh build  install what is missing and build only
 #
 # BUILD_DIR (default: build) names the build folder.
@@ -18,7 +20,8 @@ packages=(
   libqpdf-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils mupdf-tools openssl
-  fonts-dejavu-core
+  fonts-dejavu-core xvfb valgrind
+  clang libclang-rt-14-dev
 )
 
 install_missing() {
