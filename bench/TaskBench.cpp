@@ -9,9 +9,19 @@
 //     process;
 //   - the command loop: the qpdf command run once a file.
 // It prints the times, the ratios task/floor and task/command loop, and the
-// peak memory (maximum resident set) of the task against the floor's.
+// peak memory (maximum resident set) of each run above its process's idle
+// state: the host with the plug-in and Qt loaded holds some 25 MB before any
+// document, the floor's process 2 MB, so whole peaks compare the programs'
+// start-up, not the work. Per goal it prints whether the run met it:
+//   - time: task/floor <= 1.15, task/command loop <= 0.67;
+//   - memory: the task's peak above the idle host <= 1.2 times the floor's
+//     peak above its idle process, in each class;
+//   - memory growth: from the smallest class to the largest, the task's
+//     peak above idle grows by at most 1.2 times what the floor's grows.
+// Missed goals do not change the exit status; a failed run does (1).
 //
-// Run: build/bench/bin/task_bench [SCALE]   (SCALE multiplies the file counts; default 1)
+// Run: build/bench/bin/task_bench [SCALE]   (SCALE multiplies the number of
+// files of every class, not their size; default 1, 0.1 for a quick run)
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -336,6 +346,15 @@ RunResult RunCommandLoop(const std::string& in, const std::string& out)
 
 constexpr int kRounds = 3;
 
+constexpr double kTimeGoalFloor = 1.15;    // task/floor
+constexpr double kTimeGoalCommand = 0.67;  // task/command loop
+constexpr double kMemoryGoal = 1.2;        // above idle, task/floor; also for the growth
+
+const char* Verdict(double ratio, double goal)
+{
+    return ratio <= goal ? "met" : "MISSED";
+}
+
 // The faster of two runs (any failure kept); `round` 0 takes the new one.
 RunResult Best(const RunResult& so, const RunResult& next, int round)
 {
@@ -396,11 +415,22 @@ int main(int argc, char** argv)
     const RunResult idleHost =
         Run({PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "run", idleFolder + "/script.txt"}, idleFolder);
     const RunResult idleFloor = RunFloor(idleFolder, idleFolder);
-    std::printf("idle peak memory: host with the plug-in %.1f MB, floor process %.1f MB\n", idleHost.peakKb / 1024.0,
-                idleFloor.peakKb / 1024.0);
-    std::printf("%-7s %5s %9s | %8s %8s %8s | %10s %10s | %9s %9s %8s %8s\n", "class", "files", "MB each",
-                "floor s", "task s", "qpdf s", "task/floor", "task/qpdf", "floor MB", "task MB", "task/fl",
-                "above idle");
+    // Every memory figure is taken above these two.
+    if (idleHost.status != 0 || idleFloor.status != 0) {
+        std::fprintf(stderr, "idle: a run failed (floor %d, host %d); its files are in %s\n", idleFloor.status,
+                     idleHost.status, idleFolder.c_str());
+        return 1;
+    }
+    std::printf("%-7s %5s %9s | %8s %8s %8s | %10s %10s | %13s %13s %10s\n", "class", "files", "MB each",
+                "floor s", "task s", "qpdf s", "task/floor", "task/qpdf", "floor MB [1]", "task MB [1]",
+                "task/floor");
+    struct Memory {
+        double megabytes;   // document size
+        long floorKb;       // above idle
+        long taskKb;
+    };
+    std::vector<Memory> memory;
+    std::vector<std::string> verdicts;
     int failures = 0;
     for (const SizeClass& size : classes) {
         const int files = std::max(1, static_cast<int>(size.files * scale + 0.5));
@@ -429,16 +459,39 @@ int main(int argc, char** argv)
             ++failures;
             continue;
         }
-        const double aboveIdle = static_cast<double>(task.peakKb - idleHost.peakKb) /
-                                 std::max(1L, floor.peakKb - idleFloor.peakKb);
-        std::printf("%-7s %5d %9.2f | %8.3f %8.3f %8.3f | %10.2f %10.2f | %9.1f %9.1f %8.2f %8.2f\n", size.name,
-                    files, megabytes, floor.seconds, task.seconds, loop.seconds, task.seconds / floor.seconds,
-                    task.seconds / loop.seconds, floor.peakKb / 1024.0, task.peakKb / 1024.0,
-                    static_cast<double>(task.peakKb) / floor.peakKb, aboveIdle);
+        const long floorAbove = std::max(1L, floor.peakKb - idleFloor.peakKb);
+        const long taskAbove = std::max(0L, task.peakKb - idleHost.peakKb);
+        memory.push_back({megabytes, floorAbove, taskAbove});
+        const double timeFloor = task.seconds / floor.seconds;
+        const double timeCommand = task.seconds / loop.seconds;
+        const double memoryRatio = static_cast<double>(taskAbove) / floorAbove;
+        std::printf("%-7s %5d %9.2f | %8.3f %8.3f %8.3f | %10.2f %10.2f | %13.1f %13.1f %10.2f\n", size.name,
+                    files, megabytes, floor.seconds, task.seconds, loop.seconds, timeFloor, timeCommand,
+                    floorAbove / 1024.0, taskAbove / 1024.0, memoryRatio);
+        char line[200];
+        std::snprintf(line, sizeof line, "%-7s time task/floor %.2f <= %.2f %s; time task/qpdf %.2f <= %.2f %s; "
+                      "memory above idle task/floor %.2f <= %.1f %s",
+                      size.name, timeFloor, kTimeGoalFloor, Verdict(timeFloor, kTimeGoalFloor), timeCommand,
+                      kTimeGoalCommand, Verdict(timeCommand, kTimeGoalCommand), memoryRatio, kMemoryGoal,
+                      Verdict(memoryRatio, kMemoryGoal));
+        verdicts.push_back(line);
         std::fflush(stdout);
     }
-    std::printf("goal: task/floor <= 1.15, task/qpdf <= 0.67, task/fl (peak memory) <= 1.2;\n"
-                "above idle: the task's peak memory above the idle host's, against the floor's above its own\n");
+    std::printf("[1] peak memory above the process's idle state (idle: host with the plug-in %.1f MB, "
+                "floor process %.1f MB)\n\ngoals:\n",
+                idleHost.peakKb / 1024.0, idleFloor.peakKb / 1024.0);
+    for (const std::string& line : verdicts)
+        std::printf("  %s\n", line.c_str());
+    if (memory.size() >= 2 && memory.back().megabytes > memory.front().megabytes) {
+        // Growth of the peak above idle per MB of document, smallest class to largest.
+        const double mb = memory.back().megabytes - memory.front().megabytes;
+        const double floorGrowth = (memory.back().floorKb - memory.front().floorKb) / 1024.0 / mb;
+        const double taskGrowth = (memory.back().taskKb - memory.front().taskKb) / 1024.0 / mb;
+        // A floor that does not grow leaves only "the task does not grow either".
+        const double ratio = floorGrowth > 0 ? taskGrowth / floorGrowth : (taskGrowth <= 0 ? 0 : 1e9);
+        std::printf("  memory growth per MB of document: floor %.2f MB, task %.2f MB; task/floor %.2f <= %.1f %s\n",
+                    floorGrowth, taskGrowth, ratio, kMemoryGoal, Verdict(ratio, kMemoryGoal));
+    }
 
     // PLIMO_BENCH_KEEP=1 keeps the documents for a profile of the runs.
     const char* keep = std::getenv("PLIMO_BENCH_KEEP");
