@@ -5,7 +5,7 @@
 # no password, refuses it.
 #
 #   BUILD_DIR     the build folder (default: build beside examples/)
-#   DEMO_SECONDS  how long the host may take at most (default: 60)
+#   DEMO_SECONDS  how long the host may serve at most (default: 60)
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -35,28 +35,24 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 echo "demo: the host carries out $task"
-"$acrohost" serve "$work" --seconds "$seconds" >"$work/acrohost.log" 2>&1 &
-host_pid=$!
-
-state=""
-while kill -0 "$host_pid" 2>/dev/null; do
-  state="$(sed -n 's/^State=//p' "$task" | head -n 1 | tr -d '\r')"
-  case "$state" in Finished|Error) break ;; esac
-  sleep 0.2
-done
-if kill -0 "$host_pid" 2>/dev/null; then
-  kill -TERM "$host_pid"
-fi
-wait "$host_pid" || true
+# --until-idle: the host stops as soon as no task file is waiting or at work;
+# --seconds bounds the wait should the task never end.
+served=0
+"$acrohost" serve "$work" --until-idle --seconds "$seconds" >"$work/acrohost.log" 2>&1 || served=$?
 state="$(sed -n 's/^State=//p' "$task" | head -n 1 | tr -d '\r')"
 
+if [ "$served" -ne 0 ]; then
+  echo "demo: the host could not serve (exit status $served); its output:" >&2
+  cat "$work/acrohost.log" >&2
+  exit 1
+fi
 if [ "$state" != "Finished" ]; then
   echo "demo: the task did not finish (State=${state:-none}); the task file and the host's output:" >&2
   cat "$task" "$work/acrohost.log" >&2
   exit 1
 fi
 
-echo "demo: State=Finished; the task's log:"
+echo "demo: $(grep -m 1 '^task ' "$work/acrohost.log"); the task's log:"
 sed -n '/^\[Log\]/,/^$/p' "$task" | sed '1d;/^$/d;s/^/    /'
 echo
 echo "demo: the protected files are in $work/protected/"
