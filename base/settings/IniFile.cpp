@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace vbs {
@@ -54,9 +56,13 @@ bool FolderRefusesNewFiles(int error)
 }
 
 // Rewrites the existing regular file `target` (as `known` says it is) in
-// place: room for the text is taken first where the file system allows, so
-// that a full disk leaves it unchanged; then the text is written from the
-// start, the rest cut off and the file synced.
+// place, so that a kill at any point leaves either the old text or one that
+// reads as the new: room for the text is taken first where the file system
+// allows, so that a full disk leaves it unchanged; then the text, followed by
+// line ends up to the old length (empty lines, which a reader drops), is
+// written from the start in one write and synced; only then is the rest cut
+// off and the file synced again, so that a power cut cannot keep the cut
+// without the write.
 void WriteInPlace(const StringBase<char>& path, const StringBase<char>& target, const struct stat& known,
                   const StringBase<char>& text)
 {
@@ -74,9 +80,18 @@ void WriteInPlace(const StringBase<char>& path, const StringBase<char>& target, 
     if (size > 0 && ::fallocate(fd.Get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
         errno != ENOSYS && errno != EINVAL)
         ThrowIniFileError(FileErrorCode(errno, kFileCannotWrite), path, errno);
+    const std::string padding(st.st_size > size ? static_cast<std::size_t>(st.st_size - size) : 0, '\n');
+    const std::size_t total = text.size() + padding.size();
     std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = ::pwrite(fd.Get(), text.data() + done, text.size() - done, static_cast<off_t>(done));
+    while (done < total) {
+        iovec parts[2];
+        int count = 0;
+        if (done < text.size())
+            parts[count++] = {const_cast<char*>(text.data()) + done, text.size() - done};
+        const std::size_t padded = done > text.size() ? done - text.size() : 0;
+        if (padded < padding.size())
+            parts[count++] = {const_cast<char*>(padding.data()) + padded, padding.size() - padded};
+        const ssize_t put = ::pwritev(fd.Get(), parts, count, static_cast<off_t>(done));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
@@ -85,6 +100,10 @@ void WriteInPlace(const StringBase<char>& path, const StringBase<char>& target, 
         }
         done += static_cast<std::size_t>(put);
     }
+    if (::fsync(fd.Get()) != 0)
+        ThrowIniFileError(FileErrorCode(errno, kFileCannotWrite), path, errno);
+    if (padding.empty())
+        return;
     if (::ftruncate(fd.Get(), size) != 0 || ::fsync(fd.Get()) != 0)
         ThrowIniFileError(FileErrorCode(errno, kFileCannotWrite), path, errno);
 }

@@ -43,8 +43,10 @@ IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, Strin
 // right to create files there, a read-only mount) but the file itself may
 // be written, the file is rewritten in place instead: room for the text is
 // taken first where the file system can (a full disk then leaves the file
-// unchanged), the text written from the start, the rest cut off and the
-// file synced; a failure while writing may then leave it cut short.
+// unchanged), the text written from the start with line ends up to the old
+// length and synced, then the rest cut off and the file synced again: a kill
+// leaves the old text or one that reads as the new; a write that fails
+// partway may leave part of the new text before the rest of the old.
 // Otherwise, on failure the file is unchanged, the
 // temporary file is removed and vbs::FileException is thrown for `path`:
 // 1013 when the existing file may not be written, 1004 when no temporary

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -486,26 +487,58 @@ TEST_F(TaskFileE2ETest, ReusedPermissionReportOfTwentyMebibytesIsCarriedOut)
     EXPECT_EQ(topics.size(), 5u);
 }
 
-// Gives `path` and everything below it to `uid`.
-void GiveTo(const std::string& path, uid_t uid)
+// The host may write the task files of `work` but not create files beside
+// them: the folder is read-only, and a host run by root goes without the
+// capabilities that pass over file modes (it still owns every file, so it
+// reaches the build and the test's folders wherever they lie).
+const std::vector<std::string> kWithoutFileModeOverride = {
+    "setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search", "--"};
+
+// Why no host can be run there; empty when one can.
+std::string WhyNoHostInAReadOnlyFolder()
 {
-    ASSERT_EQ(::lchown(path.c_str(), uid, uid), 0) << path;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return;
-    for (const std::string& name : testsupport::FolderNames(path))
-        GiveTo(path + "/" + name, uid);
+    if (::geteuid() != 0)
+        return std::string();
+    if (!testsupport::HaveProgram("setpriv"))
+        return "running as root without setpriv: no way to run the host without overriding file modes";
+    std::vector<std::string> check = kWithoutFileModeOverride;
+    check.push_back("true");
+    if (RunCommand(check).exitCode != 0)
+        return "running as root where setpriv cannot drop capabilities";
+    return std::string();
+}
+
+// Runs acrohost with 7 idle rounds in `work`, made read-only for the run,
+// with `environment` (NAME=VALUE) added for the host alone.
+CommandResult RunHostInAReadOnlyFolder(const std::string& work, const std::string& config, const TempDir& scripts,
+                                       const std::vector<std::string>& environment = {})
+{
+    const std::string script = scripts.File("script.txt");
+    WriteFile(script, "idle 7\n");
+    std::vector<std::string> command;
+    if (::geteuid() == 0)
+        command = kWithoutFileModeOverride;
+    command.push_back("env");
+    command.insert(command.end(), environment.begin(), environment.end());
+    command.insert(command.end(), {PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "run", script});
+    EXPECT_EQ(::chmod(work.c_str(), 0555), 0);
+    CommandResult result;
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", config.c_str());
+        ScopedEnv home("HOME", config.c_str());
+        ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
+        ScopedCurrentFolder here(work);
+        result = RunCommand(command);
+    }
+    EXPECT_EQ(::chmod(work.c_str(), 0700), 0);
+    return result;
 }
 
 TEST_F(TaskFileE2ETest, TaskFileInAFolderThatRefusesNewFilesIsRewrittenInPlace)
 {
-    // The host may write the task files but not create files beside them:
-    // as root it runs as an unprivileged user in a folder it does not own,
-    // otherwise the folder is made read-only to it.
-    const bool root = ::geteuid() == 0;
-    if (root && !testsupport::HaveProgram("setpriv"))
-        GTEST_SKIP() << "running as root without setpriv: no way to run the host unprivileged here";
-    const uid_t nobody = 65534;
+    const std::string why = WhyNoHostInAReadOnlyFolder();
+    if (!why.empty())
+        GTEST_SKIP() << why;
     MakePdf(Path("in/doc.pdf"), 1, mScripts);
     const std::string carried = Request({"i=" + Path("in/doc.pdf"), "o=" + Path("out/doc.pdf"), "comp=6"});
     const std::string twice = Request({"i=" + Path("in/doc.pdf"), "o=" + Path("out/doc.pdf"), "o=" + Path("out/b.pdf")});
@@ -514,31 +547,7 @@ TEST_F(TaskFileE2ETest, TaskFileInAFolderThatRefusesNewFilesIsRewrittenInPlace)
     struct stat before;
     ASSERT_EQ(::stat(Path("Task1.vbc").c_str(), &before), 0);
 
-    std::vector<std::string> command;
-    if (root) {
-        for (const std::string& folder : {mWork, Path("in"), mScripts.Path()})
-            ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
-        for (const char* name : {"Task1.vbc", "Task2.vbc"})
-            GiveTo(Path(name), nobody);
-        GiveTo(Path("out"), nobody);
-        GiveTo(mConfig.Path(), nobody);
-        command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    } else {
-        ASSERT_EQ(::chmod(mWork.c_str(), 0555), 0);
-    }
-    const std::string script = mScripts.File("script.txt");
-    WriteFile(script, "idle 7\n");
-    ASSERT_EQ(::chmod(script.c_str(), 0644), 0);
-    command.insert(command.end(), {PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "run", script});
-    CommandResult result;
-    {
-        ScopedEnv config("XDG_CONFIG_HOME", mConfig.Path().c_str());
-        ScopedEnv home("HOME", mConfig.Path().c_str());
-        ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
-        ScopedCurrentFolder here(mWork);
-        result = RunCommand(command);
-    }
-    ::chmod(mWork.c_str(), 0700);
+    const CommandResult result = RunHostInAReadOnlyFolder(mWork, mConfig.Path(), mScripts);
     EXPECT_EQ(result.exitCode, 0) << result.err;
 
     const std::string answer = ReadFile(Path("Task1.vbc"));
@@ -557,6 +566,79 @@ TEST_F(TaskFileE2ETest, TaskFileInAFolderThatRefusesNewFilesIsRewrittenInPlace)
     EXPECT_FALSE(testsupport::FileExists(Path("out/b.pdf")));
 
     EXPECT_EQ(testsupport::FolderNames(mWork), (std::vector<std::string>{"Task1.vbc", "Task2.vbc", "in", "out"})) << "no file was made there";
+}
+
+// A host killed inside an in-place rewrite (at the write, or at the cut
+// after it) leaves the request as it was, or a text that reads as the new
+// one: no tail of the old text. The next host ends the task, carried out
+// or as interrupted, and never as a request with a strange parameter.
+TEST_F(TaskFileE2ETest, HostKilledInsideAnInPlaceRewriteLeavesNoTailOfTheOldText)
+{
+    const std::string why = WhyNoHostInAReadOnlyFolder();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    MakePdf(Path("in/doc.pdf"), 1, mScripts);
+    const std::vector<std::string> parameters = {"i=" + Path("in/doc.pdf"), "o=" + Path("out/doc.pdf"),
+                                                 "perm=PRINT_HIGH|COPY"};
+    // The new text is shorter: LF for CR LF, or earlier results cleared.
+    const std::string crlf = WithCrLf(Request(parameters));
+    const std::string reused = Request(parameters) + "[Log]\nLine1=* Processing file: " + Path("in/old.pdf") +
+                               "\nLine2=SUCCESS\n\n[Permissions]\nDocumentsAreEncryptable=1\n";
+    struct Case {
+        const char* name;
+        const std::string& request;
+        const char* at;     // PLIMO_KILL_AT
+        const char* count;  // PLIMO_KILL_COUNT: the how-manieth rewrite
+        bool carriedOut;    // killed before the first write: the next host carries it out
+    };
+    const Case cases[] = {
+        {"crlf, before the first write", crlf, "write", "1", true},
+        {"crlf, after the first write", crlf, "after-write", "1", false},
+        {"crlf, at the first cut", crlf, "truncate", "1", false},
+        {"crlf, before the answer is written", crlf, "write", "2", false},
+        {"earlier results, at the first cut", reused, "truncate", "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::RemoveTree(Path("out"));
+        ASSERT_EQ(::mkdir(Path("out").c_str(), 0700), 0);
+        WriteFile(Path("Task1.vbc"), c.request);
+        const CommandResult killed =
+            RunHostInAReadOnlyFolder(mWork, mConfig.Path(), mScripts,
+                                     {"LD_PRELOAD=" PLIMO_KILL_LIBRARY, "PLIMO_KILL_FILE=" + Path("Task1.vbc"),
+                                      std::string("PLIMO_KILL_AT=") + c.at, std::string("PLIMO_KILL_COUNT=") + c.count});
+        ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.out << killed.err;
+
+        const std::string left = ReadFile(Path("Task1.vbc"));
+        const Topics topics = ParseTopics(left);
+        const std::string state = Value(topics, "Task", "State");
+        EXPECT_TRUE(state == "Request" || state == "Accepted") << left;
+        const std::vector<std::string>* kept = FindTopic(topics, "Parameter");
+        ASSERT_NE(kept, nullptr) << left;
+        EXPECT_EQ(*kept, parameters) << left;
+        // Every line is the request's, but for the new state.
+        const std::vector<std::string> request = TextLines(c.request);
+        for (const std::string& line : TextLines(left)) {
+            EXPECT_TRUE(line == "State=Accepted" || std::find(request.begin(), request.end(), line) != request.end())
+                << "a line that the request does not hold: " << line;
+        }
+        if (c.carriedOut) {
+            EXPECT_EQ(left, c.request);
+        }
+
+        const CommandResult next = RunHostInAReadOnlyFolder(mWork, mConfig.Path(), mScripts);
+        EXPECT_EQ(next.exitCode, 0) << next.err;
+        const std::string ended = ReadFile(Path("Task1.vbc"));
+        const Topics answer = ParseTopics(ended);
+        EXPECT_EQ(Value(answer, "Task", "State"), c.carriedOut ? "Finished" : "Error") << ended;
+        EXPECT_NE(Value(answer, "Task", "LastError"), "3508") << ended;
+        if (c.carriedOut) {
+            ExpectProtected(Path("out/doc.pdf"), Path("in/doc.pdf"), 4, "AESv2", ShownBits(0x814, 4));
+        } else {
+            EXPECT_EQ(Value(answer, "Task", "LastError"), "3500") << ended;
+        }
+        EXPECT_EQ(testsupport::FolderNames(mWork), (std::vector<std::string>{"Task1.vbc", "in", "out"}));
+    }
 }
 
 TEST_F(TaskFileE2ETest, WildcardInputIntoAFolderProtectsEveryMatch)
