@@ -1,7 +1,10 @@
 #include "host/app/TaskWatch.h"
 
+#include "base/settings/ProfilingIniMemBuff.h"
+
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include <dirent.h>
@@ -15,14 +18,6 @@
 namespace acrohost {
 
 namespace {
-
-std::string Trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // The whole file, read without following a symbolic link or waiting on a
 // FIFO; false when it cannot be read or is no regular file.
@@ -68,35 +63,18 @@ TaskWatch::TaskWatch(std::string folder) : mFolder(std::move(folder))
 TaskWatch::TaskState TaskWatch::ReadState(const std::string& text)
 {
     TaskState found;
-    bool inTask = false;
-    bool haveState = false;
-    bool haveError = false;
-    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        line = Trimmed(line);
-        if (!line.empty() && line[0] == '[') {
-            const size_t close = line.find(']');
-            inTask = close != std::string::npos && Trimmed(line.substr(1, close - 1)) == "Task";
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (!inTask || equals == std::string::npos)
-            continue;
-        const std::string key = Trimmed(line.substr(0, equals));
-        if (key == "State" && !haveState) {
-            found.state = Trimmed(line.substr(equals + 1));
-            haveState = true;
-        } else if (key == "LastError" && !haveError) {
-            found.lastError = Trimmed(line.substr(equals + 1));
-            haveError = true;
-        }
+    try {
+        vbs::ProfilingIniMemBuff store;
+        store.LoadFromMemory(text.data(), text.size());
+        store.SelectTopic("Task");
+        vbs::StringBase<char> value;
+        store.ReadString("State", value);
+        found.state = value;
+        store.ReadString("LastError", value);
+        found.lastError = value;
+    } catch (const std::exception&) {
+        // Text that the store cannot take in gives no state, as to the plug-in.
+        found = TaskState();
     }
     return found;
 }

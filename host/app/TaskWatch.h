@@ -12,7 +12,7 @@
 namespace acrohost {
 
 // Reads the states of the regular files named Task*.vbc in one folder as
-// the host sees them: from the text of their "Task" topic. A file is read
+// the plug-in sees them: from their "Task" topic. A file is read
 // again only when its identity, size or modification time changed.
 class TaskWatch {
 public:
@@ -32,8 +32,9 @@ public:
     // that says "Request" or "Accepted" (work not yet done or not ended).
     bool Scan(std::ostream& out);
 
-    // The state that a task file's text gives: a UTF-8 byte order mark,
-    // CR LF line ends and blanks around names and values are allowed.
+    // The state that a task file's text gives, read by the settings store
+    // as the plug-in reads it: the topic name in any letter case, lines
+    // ended by CR or LF, the last of a key given twice.
     static TaskState ReadState(const std::string& text);
 
 private:

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -84,6 +85,33 @@ TEST_F(ServeE2ETest, PrintsALineForEachTaskThatEndsAndStopsWhenNoRequestIsLeft)
     EXPECT_EQ(RunCommand({"qpdf", "--requires-password", mTasks.File("out.pdf")}).exitCode, 0);
     EXPECT_THAT(ReadFile(mTasks.File("Task5.vbc")), HasSubstr("State=Draft"));
     EXPECT_THAT(r.out + r.err, Not(HasSubstr(kKeyHex)));
+}
+
+// Requests that the plug-in reads as requests, written in ways that only a
+// reader like the settings store sees as such: serve waits for each answer.
+TEST_F(ServeE2ETest, WaitsForEveryRequestThatThePlugInReadsAsOne)
+{
+    std::string lowerTopic = TaskFile("Request", "i=in.pdf\no=out1.pdf\n");
+    lowerTopic.replace(lowerTopic.find("[Task]"), 6, "[task]");
+    std::string crOnly = TaskFile("Request", "i=in.pdf\no=out2.pdf\n");
+    std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
+    // The store takes the last value; the plug-in refuses the file, whose
+    // earlier value writing it back would lose.
+    std::string stateTwice = TaskFile("Finished", "i=in.pdf\no=out3.pdf\n");
+    stateTwice.replace(stateTwice.find("MajorVersion"), 0, "State=Request\n");
+    WriteFile(mTasks.File("Task1.vbc"), lowerTopic);
+    WriteFile(mTasks.File("Task2.vbc"), crOnly);
+    WriteFile(mTasks.File("Task3.vbc"), stateTwice);
+    const CommandResult r = Serve();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("\ntask Task1.vbc: Finished\n"));
+    EXPECT_THAT(r.out, HasSubstr("\ntask Task2.vbc: Finished\n"));
+    EXPECT_THAT(r.out, HasSubstr("\ntask Task3.vbc: Error, LastError 3500\n"));
+    EXPECT_EQ(CountOccurrences(r.out, "task Task"), 3u) << r.out;
+    EXPECT_LT(r.out.rfind("task Task"), r.out.find("stopped after "));
+    for (const char* output : {"out1.pdf", "out2.pdf"})
+        EXPECT_EQ(RunCommand({"qpdf", "--requires-password", mTasks.File(output)}).exitCode, 0) << output;
+    EXPECT_FALSE(FileExists(mTasks.File("out3.pdf")));
 }
 
 TEST_F(ServeE2ETest, WithNoRequestItStopsAtOnce)

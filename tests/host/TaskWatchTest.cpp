@@ -14,9 +14,11 @@
 namespace acrohost {
 namespace {
 
+using namespace std::string_literals;
+
 struct StateCase {
     const char* name;
-    const char* text;
+    std::string text;
     const char* state;
     const char* lastError;
 };
@@ -40,9 +42,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StateCase{"Plain", "[Head]\nState=Other\n[Task]\nState=Finished\nLastError=3601\n", "Finished", "3601"},
         StateCase{"CrLfAndByteOrderMark", "\xEF\xBB\xBF[Task]\r\nState=Error\r\nLastError=3502\r\n", "Error", "3502"},
-        StateCase{"BlanksAroundNamesAndValues", "[ Task ]\n State = Request \n", "Request", ""},
+        StateCase{"BlanksAroundKeysAndValues", "[Task]\n State = Request \n", "Request", ""},
+        // The store keeps blanks inside the brackets: that topic is no "Task".
+        StateCase{"BlanksInTheTopicName", "[ Task ]\nState=Request\n", "", ""},
+        StateCase{"TopicNameInOtherLetters", "[task]\nState=Request\n", "Request", ""},
+        StateCase{"CrLineEnds", "[Task]\rState=Error\rLastError=3502\r", "Error", "3502"},
+        StateCase{"Utf16", "\xFF\xFE[\0T\0a\0s\0k\0]\0\n\0S\0t\0a\0t\0e\0=\0E\0r\0r\0o\0r\0\n\0"s, "Error", ""},
         StateCase{"OtherTopicsAfter", "[Task]\nState=Accepted\n[Log]\nState=Finished\nLastError=1\n", "Accepted", ""},
-        StateCase{"TheFirstOfTwoKeys", "[Task]\nState=Request\nState=Finished\n", "Request", ""},
+        StateCase{"TheLastOfTwoKeys", "[Task]\nState=Finished\nState=Request\n", "Request", ""},
+        StateCase{"TheTopicGivenTwice", "[Task]\nState=Finished\n[Log]\nx=1\n[TASK]\nState=Request\n", "Request", ""},
         StateCase{"NoTaskTopic", "[Parameter]\nState=Finished\n", "", ""},
         StateCase{"Empty", "", "", ""}),
     [](const testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
