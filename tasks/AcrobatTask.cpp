@@ -449,6 +449,9 @@ bool AcrobatTask::ReadParameters(vbs::FileString& input, vbs::FileString& output
     // the file spells it.
     bool ok = true;
     for (const vbs::StringBase<char>& name : names) {
+        // A comment line is no parameter, even one that holds "=".
+        if (vbs::IsCommentKey(name))
+            continue;
         const vbs::StringBase<char> lower = ToLower(vbs::NormalizeKey(name));
         if (lower == "comp") {
             const std::uint64_t level = ReadNumberParameter(name, 7);

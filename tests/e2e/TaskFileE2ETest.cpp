@@ -835,6 +835,22 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"LowerCaseToken", {"perm=copy"}, "3507", "ERROR (3507) : Unkown permission: copy"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
+// Comment lines are no parameters, wherever they stand among them and
+// whatever they hold: the task is carried out, the comments stay.
+TEST_F(TaskFileE2ETest, CommentLinesInTheParameterTopicAreNoParameters)
+{
+    MakePdf(Path("in/doc.pdf"), 1, mScripts);
+    const std::string request =
+        Request({"; written by the tool", "i=" + Path("in/doc.pdf"), "  ;o=" + Path("out/commented.pdf"),
+                 "o=" + Path("out/doc.pdf"), ";", "perm=COPY", "; zzz=1"});
+    const Topics topics = RunTask(request);
+    EXPECT_EQ(Value(topics, "Task", "State"), "Finished");
+    EXPECT_EQ(Value(topics, "Task", "LastError"), "<none>");
+    EXPECT_EQ(RequestLinesLost(request, ReadFile(Path("Task1.vbc"))), std::vector<std::string>());
+    ExpectProtected(Path("out/doc.pdf"), Path("in/doc.pdf"), 4, "AESv2", ShownBits(0x10, 4));
+    EXPECT_FALSE(testsupport::FileExists(Path("out/commented.pdf")));
+}
+
 // ---- Bad outputs and damaged inputs ---------------------------------------------
 
 // A folder path of exactly `length` bytes below `base`, made: outputs of
