@@ -89,15 +89,54 @@ std::string PlaceOfPath(const std::string& path)
     return Joined(result, result.size());
 }
 
+namespace {
+
+// Where a path leads, by identity: the file itself when it exists, else its
+// nearest existing folder and the names below it. A folder reached through
+// a bind mount or a symbolic link is the same folder.
+struct Place {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::vector<std::string> rest;
+
+    bool operator==(const Place& other) const
+    {
+        return known == other.known && device == other.device && inode == other.inode && rest == other.rest;
+    }
+};
+
+Place IdentityOfPlace(const std::string& path)
+{
+    Place place;
+    const std::string spelt = PlaceOfPath(path);
+    if (spelt.empty())
+        return place;
+    struct stat st;
+    if (::stat(spelt.c_str(), &st) == 0) {
+        place.known = true;
+        place.device = st.st_dev;
+        place.inode = st.st_ino;
+        return place;
+    }
+    // Not there (yet): the nearest folder that is.
+    const std::vector<std::string> names = NamesOf(spelt);
+    for (std::size_t count = names.size(); count-- > 0;) {
+        if (::stat(Joined(names, count).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            place.known = true;
+            place.device = st.st_dev;
+            place.inode = st.st_ino;
+            place.rest.assign(names.begin() + static_cast<std::ptrdiff_t>(count), names.end());
+            break;
+        }
+    }
+    return place;
+}
+
+}  // namespace
+
 bool SameFile(const std::string& first, const std::string& second)
 {
-    if (first.empty() || second.empty())
-        return false;
-    struct stat a;
-    struct stat b;
-    if (::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-        a.st_ino == b.st_ino)
-        return true;
-    const std::string place = PlaceOfPath(first);
-    return !place.empty() && place == PlaceOfPath(second);
+    const Place a = IdentityOfPlace(first);
+    return a.known && a == IdentityOfPlace(second);
 }

@@ -13,8 +13,11 @@
 std::string PlaceOfPath(const std::string& path);
 
 // True when both paths lead to one file: both exist and have the same
-// device and inode (a hard link or a symbolic link counts as the file), or
-// they lead to the same place (PlaceOfPath). False when either is empty.
+// device and inode (a hard link, a symbolic link or a bind mount counts as
+// the file), or neither exists and their places (PlaceOfPath) have the same
+// nearest existing folder, by device and inode, and the same names below
+// it, so that a folder reached through a bind mount is the same folder.
+// False when either is empty.
 bool SameFile(const std::string& first, const std::string& second);
 
 #endif  // PLUGIN_SAMEFILE_H

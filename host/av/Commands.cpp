@@ -457,7 +457,7 @@ void Commands::PrintPropsOf(const std::string& name, const std::vector<std::stri
 }
 
 bool Commands::WorkOn(CommandObject& command, AVCommand cmd, PDDoc doc, const std::string& file,
-                      const std::string& targetPath)
+                      const std::string& targetPath, const SequenceFiles& outputs)
 {
     const AVCommandHandlerRec& rec = command.handler->rec;
     const std::string name = AtomText(command.name);
@@ -491,6 +491,13 @@ bool Commands::WorkOn(CommandObject& command, AVCommand cmd, PDDoc doc, const st
     if (status != kAVCommandDone) {
         mOut << "batch " << name << ": " << file << ": work answered " << status << " (" << StatusText(status)
              << "); not saved\n";
+        return false;
+    }
+    // Asked again: the work may have made the file (the plug-in makes its
+    // key when it protects the first time).
+    const std::string refusal = outputs.Refusal(file, targetPath);
+    if (!refusal.empty()) {
+        mOut << "batch " << name << ": " << file << " refused: " << refusal << "; not saved\n";
         return false;
     }
     ASPathName target = NewPathName(targetPath);
@@ -544,7 +551,7 @@ bool Commands::RunOne(CommandObject& command, AVCommand cmd, const std::string& 
     bool ok = false;
     try {
         HostFrame frame;
-        ok = WorkOn(command, cmd, doc, file, target);
+        ok = WorkOn(command, cmd, doc, file, target, outputs);
     } catch (const HostError& e) {
         mOut << "batch " << name << ": " << file << ": " << ErrorReport(e) << "\n";
     }

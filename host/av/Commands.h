@@ -99,7 +99,7 @@ private:
     bool RunOne(CommandObject& command, AVCommand cmd, const std::string& file, const std::string& outFolder,
                 SequenceFiles& outputs);
     bool WorkOn(CommandObject& command, AVCommand cmd, PDDoc doc, const std::string& file,
-                const std::string& target);
+                const std::string& target, const SequenceFiles& outputs);
     static void Report(AVCommandReportType type, ASErrorCode code, ASText message, ASText details, AVCommand cmd);
     static void BeginOperation(void* clientData);
     static void EndOperation(void* clientData);

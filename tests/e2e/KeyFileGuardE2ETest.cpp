@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -33,7 +34,7 @@ using testsupport::WriteFile;
 
 const char kKeyHex[] = "5a4b3c2d1e0f98877665544332211000aabbccddeeff00112233445566778899";
 
-enum class Road { Author, Task };
+enum class Road { Author, Task, Batch };
 
 struct GuardCase {
     const char* name;
@@ -211,6 +212,126 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"TaskNewKeyDotDotAfterAMissingFolder", Road::Task, false,
                   "@config/PlimoPdf/new/../password.key"}),
     [](const testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
+
+// ---- Outputs that reach the key's place through a bind mount ------------
+
+enum class Bound { Nothing, KeyFolder, ConfigFolder };
+
+struct BindCase {
+    const char* name;
+    Road road;            // Task or Batch
+    Bound bound;          // what is bound at @bound for the host
+    bool configAtBound;   // XDG_CONFIG_HOME names @bound instead of the configuration folder
+    bool keyFolderThere;  // the "PlimoPdf" folder is there (the key is not)
+    const char* target;   // the task's output, or the folder the sequence saves into
+};
+
+void PrintTo(const BindCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Why `mount --bind` cannot be used in a mount namespace of its own here;
+// empty when it can.
+std::string WhyNoBindMount(const std::string& from, const std::string& to)
+{
+    if (::geteuid() != 0)
+        return "not running as root: no bind mount can be made";
+    if (!testsupport::HaveProgram("unshare") || !testsupport::HaveProgram("mount"))
+        return "unshare or mount is missing";
+    const CommandResult r = RunCommand({"unshare", "-m", "mount", "--bind", from, to});
+    if (r.exitCode != 0)
+        return "mount --bind does not work here: " + r.err;
+    return std::string();
+}
+
+class KeyFileBindTest : public KeyFileGuardFixture, public testing::WithParamInterface<BindCase> {};
+
+TEST_P(KeyFileBindTest, AnOutputThatReachesTheKeyThroughABindMountIsRefused)
+{
+    const BindCase& c = GetParam();
+    const std::string bound = mWork + "/bound";
+    ASSERT_EQ(::mkdir(bound.c_str(), 0700), 0);
+    if (c.keyFolderThere) {
+        ASSERT_EQ(::mkdir((mConfig + "/PlimoPdf").c_str(), 0700), 0);
+    }
+    const std::string source = c.bound == Bound::KeyFolder ? mConfig + "/PlimoPdf" : mConfig;
+    std::vector<std::string> command;
+    if (c.bound != Bound::Nothing) {
+        const std::string why = WhyNoBindMount(source, bound);
+        if (!why.empty())
+            GTEST_SKIP() << why;
+        // The mount lives in the host's own namespace and ends with it.
+        command = {"unshare", "-m", "sh", "-c", "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"", "sh",
+                   source, bound};
+    }
+    std::string target = c.target;
+    for (const auto& [name, path] : {std::pair<std::string, std::string>{"@config", mConfig}, {"@bound", bound}}) {
+        const size_t at = target.find(name);
+        if (at != std::string::npos)
+            target.replace(at, name.size(), path);
+    }
+    std::string script = "idle 7\n";
+    const std::string input = mWork + "/named/password.key";
+    if (c.road == Road::Task) {
+        WriteTask(target);
+    } else {
+        ASSERT_EQ(::mkdir((mWork + "/named").c_str(), 0700), 0);
+        testhost::WriteSamplePdf(input, "named as the key");
+        script = "batch VEXA_PlimoEncryptCmd " + target + " " + input + "\n";
+    }
+    const std::string file = mScripts.File("script.txt");
+    WriteFile(file, script);
+    command.insert(command.end(), {"timeout", "120", PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "run", file});
+    CommandResult r;
+    {
+        ScopedEnv env("XDG_CONFIG_HOME", c.configAtBound ? bound.c_str() : mConfig.c_str());
+        testsupport::ScopedCurrentFolder here(mWork);
+        r = RunCommand(command);
+    }
+    mOutput += r.out + r.err;
+    EXPECT_NE(r.exitCode, 124) << "the host did not finish";
+
+    if (c.road == Road::Task) {
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        const std::string task = ReadFile(mWork + "/Task1.vbc");
+        EXPECT_THAT(task, HasSubstr("State=Error"));
+        EXPECT_THAT(task, HasSubstr("LastError=3511"));
+        EXPECT_THAT(task, HasSubstr("ERROR (3511): Output refused: " + target +
+                                    " (it is the password source's key file)"))
+            << task;
+        EXPECT_THAT(task, Not(HasSubstr("SUCCESS")));
+        // Refused before the protect: no key is made, nothing is written there.
+        EXPECT_EQ(ConfigFiles(), std::vector<std::string>{});
+    } else {
+        // Protecting made the key; the sequence's save does not replace it.
+        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_THAT(r.out, HasSubstr(input + " refused: its output "));
+        EXPECT_THAT(r.out, HasSubstr("/password.key exists and is not a PDF file; not saved\n"));
+        EXPECT_THAT(r.out, Not(HasSubstr("saved " + target)));
+        EXPECT_TRUE(IsKeyText(ReadFile(KeyPath()))) << "the key was replaced";
+        EXPECT_EQ(ConfigFiles(), std::vector<std::string>{KeyPath()});
+    }
+    EXPECT_THAT(mOutput, Not(HasSubstr(kKeyHex)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binds, KeyFileBindTest,
+    testing::Values(
+        BindCase{"TaskThroughABindOfTheKeyFolder", Road::Task, Bound::KeyFolder, false, true, "@bound/password.key"},
+        BindCase{"TaskThroughABindOfTheConfigFolder", Road::Task, Bound::ConfigFolder, false, false,
+                 "@bound/PlimoPdf/password.key"},
+        BindCase{"TaskWithTheConfigFolderNamedByABind", Road::Task, Bound::ConfigFolder, true, false,
+                 "@config/PlimoPdf/password.key"},
+        BindCase{"TaskWithTheConfigFolderNamedByABindKeyFolderThere", Road::Task, Bound::ConfigFolder, true, true,
+                 "@config/PlimoPdf/password.key"},
+        BindCase{"BatchIntoTheKeyFolder", Road::Batch, Bound::Nothing, false, true, "@config/PlimoPdf"},
+        BindCase{"BatchThroughABindOfTheKeyFolder", Road::Batch, Bound::KeyFolder, false, true, "@bound"},
+        BindCase{"BatchThroughABindOfTheConfigFolder", Road::Batch, Bound::ConfigFolder, false, true,
+                 "@bound/PlimoPdf"},
+        BindCase{"BatchWithTheConfigFolderNamedByABind", Road::Batch, Bound::ConfigFolder, true, true,
+                 "@config/PlimoPdf"}),
+    [](const testing::TestParamInfo<BindCase>& info) { return std::string(info.param.name); });
 
 // A file beside the key, or one that only looks like it, is no key file: the
 // author's save and the task write them.

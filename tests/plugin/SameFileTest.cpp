@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <string>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +78,32 @@ TEST_F(SameFileTest, FilesAreTheSameByIdentityOrByPlace)
     EXPECT_FALSE(SameFile(At("folder/there.txt"), At("folder/there.txt.pdf")));
     EXPECT_FALSE(SameFile(At("folder/new.txt"), ""));
     EXPECT_FALSE(SameFile("", ""));
+}
+
+// A folder bound elsewhere is the same folder, also for files yet to be
+// made in it. The mount is made in a child with a mount namespace of its own.
+TEST_F(SameFileTest, AFolderReachedThroughABindMountIsTheSameFolder)
+{
+    ASSERT_EQ(::mkdir(At("bound").c_str(), 0700), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(At("folder").c_str(), At("bound").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(77);
+        const bool right = SameFile(At("bound/new.txt"), At("folder/new.txt")) &&
+                           SameFile(At("bound/missing/new.txt"), At("link/missing/new.txt")) &&
+                           SameFile(At("bound/there.txt"), At("folder/there.txt")) &&
+                           !SameFile(At("bound/new.txt"), At("folder/other.txt")) &&
+                           !SameFile(At("bound/new.txt"), At("new.txt"));
+        ::_exit(right ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no bind mount can be made here (it needs root and a mount namespace)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a path through the bind was taken for another file";
 }
 
 }  // namespace
