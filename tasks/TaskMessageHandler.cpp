@@ -17,8 +17,10 @@ void TaskMessageHandler::LogMessage(std::int64_t code, unsigned long long messag
     vbs::StringBase<char> text;
     FormatMessage(text, messageId, 0, nullptr);
     if (!errorText.empty())
-        text += "\r\n\r\n(" + EscapeLogText(errorText) + ")";
-    mLog << "ERROR " << AcrobatTask::ErrorCode(code) << ": " << text << "\r\n";
+        text += "\r\n\r\n(" + errorText + ")";
+    // One entry, one line: the line breaks between message and reason are
+    // written as the log writes them in any text.
+    mLog << "ERROR " << AcrobatTask::ErrorCode(code) << ": " << EscapeLogText(text) << "\r\n";
     miLastError = code;
 }
 

@@ -87,6 +87,11 @@ std::string Value(const Topics& topics, const std::string& topic, const std::str
     return "<none>";
 }
 
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 std::string Field(const std::string& text, const std::string& pattern)
 {
     std::smatch match;
@@ -733,10 +738,12 @@ TEST_P(TaskKeyRefusedTest, KeyFileRefusalFailsTheTaskWithTheReason)
     EXPECT_EQ(Value(topics, "Permissions", "DocumentsAreEncryptable"), "0");
     const std::vector<std::string>* log = FindTopic(topics, "Log");
     ASSERT_NE(log, nullptr);
-    ASSERT_EQ(log->size(), 3u);
+    // One entry on one line: the reason after the message's line breaks,
+    // written as the log writes them.
+    ASSERT_EQ(log->size(), 2u);
     EXPECT_EQ((*log)[1].rfind("ERROR (3505): ", 0), 0u) << (*log)[1];
-    EXPECT_EQ((*log)[2].rfind("(The key file \"" + named + "\"", 0), 0u) << (*log)[2];
-    EXPECT_NE((*log)[2].find(c.reason), std::string::npos) << (*log)[2];
+    EXPECT_NE((*log)[1].find("\\r\\n\\r\\n(The key file \"" + named + "\""), std::string::npos) << (*log)[1];
+    EXPECT_NE((*log)[1].find(c.reason), std::string::npos) << (*log)[1];
     EXPECT_FALSE(testsupport::FileExists(Path("out/doc.pdf")));
     // Nothing creates a key at a configured path, and the refused one stays.
     EXPECT_EQ(testsupport::FileExists(named), !*c.keyFile);
@@ -766,10 +773,11 @@ TEST_F(TaskFileE2ETest, GermanTaskLogGivesTheKeyFileReasonInGerman)
     EXPECT_EQ(Value(topics, "Task", "State"), "Error");
     const std::vector<std::string>* log = FindTopic(topics, "Log");
     ASSERT_NE(log, nullptr);
-    ASSERT_EQ(log->size(), 3u);
-    EXPECT_EQ((*log)[2], "(Die Schl\xC3\xBCsseldatei \xE2\x80\x9E" + keyPath +
-                             "\xE2\x80\x9C ist f\xC3\xBCr andere Benutzer lesbar; nur ihr "
-                             "Eigent\xC3\xBCmer darf sie lesen k\xC3\xB6nnen (Modus 0600).)");
+    ASSERT_EQ(log->size(), 2u);
+    EXPECT_TRUE(EndsWith((*log)[1], "\\r\\n\\r\\n(Die Schl\xC3\xBCsseldatei \xE2\x80\x9E" + keyPath +
+                                        "\xE2\x80\x9C ist f\xC3\xBCr andere Benutzer lesbar; nur ihr "
+                                        "Eigent\xC3\xBCmer darf sie lesen k\xC3\xB6nnen (Modus 0600).)"))
+        << (*log)[1];
     EXPECT_FALSE(testsupport::FileExists(Path("out/doc.pdf")));
 }
 
@@ -787,9 +795,10 @@ TEST_F(TaskFileE2ETest, PasswordSourceTopicWithoutAUsableKeyFileFailsTheTask)
     EXPECT_EQ(Value(topics, "Task", "LastError"), "3505");
     const std::vector<std::string>* log = FindTopic(topics, "Log");
     ASSERT_NE(log, nullptr);
-    ASSERT_EQ(log->size(), 3u);
-    EXPECT_EQ((*log)[2], "(The topic [PasswordSource] of the product settings \"" + settings +
-                             "\" names no key file in \"KeyFile\"; it holds \"keyfile\".)");
+    ASSERT_EQ(log->size(), 2u);
+    EXPECT_TRUE(EndsWith((*log)[1], "\\r\\n\\r\\n(The topic [PasswordSource] of the product settings \"" +
+                                        settings + "\" names no key file in \"KeyFile\"; it holds \"keyfile\".)"))
+        << (*log)[1];
     EXPECT_FALSE(testsupport::FileExists(key));
     EXPECT_FALSE(testsupport::FileExists(mScripts.File("meant.key")));
     EXPECT_FALSE(testsupport::FileExists(Path("out/doc.pdf")));

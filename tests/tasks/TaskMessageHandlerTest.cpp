@@ -48,11 +48,13 @@ TEST_F(TaskMessageHandlerTest, FailureReportsBecomeErrorLines)
     };
     const Case cases[] = {
         {false, "", 3505, "ERROR (3505): " + Message(1) + "\r\n"},
-        {false, "no key file", 3505, "ERROR (3505): " + Message(1) + "\r\n\r\n(no key file)\r\n"},
+        // The reason follows on the same line, after line breaks written as
+        // "\r\n": one entry, one line.
+        {false, "no key file", 3505, "ERROR (3505): " + Message(1) + "\\r\\n\\r\\n(no key file)\r\n"},
         {true, "", 3506, "ERROR (3506): " + Message(24) + "\r\n"},
-        {true, "E", 3506, "ERROR (3506): " + Message(24) + "\r\n\r\n(E)\r\n"},
+        {true, "E", 3506, "ERROR (3506): " + Message(24) + "\\r\\n\\r\\n(E)\r\n"},
         // A reason cannot add lines of its own.
-        {true, "a\r\n[Task]", 3506, "ERROR (3506): " + Message(24) + "\r\n\r\n(a\\r\\n[Task])\r\n"},
+        {true, "a\r\n[Task]", 3506, "ERROR (3506): " + Message(24) + "\\r\\n\\r\\n(a\\r\\n[Task])\r\n"},
     };
     for (const Case& c : cases) {
         std::ostringstream log;
