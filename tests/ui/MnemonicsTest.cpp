@@ -131,9 +131,10 @@ void ExpectMnemonicsApart(QWidget& dialog)
             // The catalogue's own mnemonics leave the theme's letters free:
             // only the form's shared English texts make a button move.
             const QString theme = ThemeText(a.standard);
-            if (a.text != theme)
+            if (a.text != theme) {
                 EXPECT_TRUE(TakenByTheSharedTexts(controls, MnemonicOf(theme)))
                     << a.name << " moved from the theme's \"" << theme.toStdString() << "\"";
+            }
         }
         const QChar key = MnemonicOf(a.text);
         if (key.isNull())
