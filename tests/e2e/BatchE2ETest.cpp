@@ -547,6 +547,25 @@ TEST_F(BatchE2ETest, AnOutputThatIsNoPdfIsRefused)
     ExpectProtected(other, 4, "AESv2", 0x200, folder + "/other.pdf");
 }
 
+// A missing output folder is made when the folder above it is there; a
+// deeper one fails the line before any document is opened, and the script
+// goes on.
+TEST_F(BatchE2ETest, AMissingOutputFolderIsMadeOneLevelDeep)
+{
+    const std::string input = Pdf("a.pdf");
+    const std::string deep = mWork.File("deep/er");
+    const CommandResult r = Run({BatchInto(deep, {input}), Batch({input})});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr(":1: batch: host error: The file cannot be written (" + deep +
+                                 ": No such file or directory) (code 0x00020004)\n"));
+    EXPECT_THAT(r.out, Not(HasSubstr("1 file(s) into " + deep)));
+    EXPECT_FALSE(FileExists(mWork.File("deep")));
+    struct stat st;
+    ASSERT_EQ(::stat(mWork.File("out").c_str(), &st), 0) << "the one missing level was not made";
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    ExpectProtected(input, 4, "AESv2", 0x200);
+}
+
 // Protecting a document that the plug-in opened with its user password
 // fails in the host; the report carries the host's text with its code.
 TEST_F(BatchE2ETest, HostErrorOfTheProtectStepIsReportedWithItsText)
