@@ -214,6 +214,18 @@ void Profiling::DeleteTopic()
         primary->DeleteTopic();
 }
 
+void Profiling::DeleteTopicsStartingWith(const StringBase<char>& prefix)
+{
+    if (ProfilingImpl* primary = Primary())
+        primary->DeleteTopicsStartingWith(prefix);
+}
+
+bool Profiling::WritesBackAsLoaded(bool emptyTopicsAtTheEnd) const
+{
+    const ProfilingImpl* primary = Primary();
+    return primary && primary->WritesBackAsLoaded(emptyTopicsAtTheEnd);
+}
+
 const StringBase<char>& Profiling::GetTopicName()
 {
     if (mpUser)
