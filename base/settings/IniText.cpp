@@ -239,7 +239,8 @@ std::size_t IniTables::RemoveStartingWith(const StringBase<char>& prefix)
 
 void IniTables::ReleaseSource()
 {
-    StringBase<char>().swap(source);
+    if (!loading)
+        StringBase<char>().swap(source);
 }
 
 StringBase<char> DecodeIniBytes(const char* bytes, std::size_t length)
@@ -497,6 +498,7 @@ void LoadLines(std::string_view all, IniTables& tables, bool lazy, IniReadBack* 
     if (firstLostTopicAfter != npos && keysAfterFirst && firstLostTopicAfter < lastKeyAfterFirst)
         kept = false;
     readBack->linesKept = kept;
+    readBack->linesMoved = leadingKeys;
     if (keysAfterFirst)
         readBack->endsWithEmptyTopics = lastLineIsTopic;
     else
@@ -572,7 +574,15 @@ void LoadIniText(StringBase<char>&& text, IniTables& tables, IniReadBack* readBa
         return;
     }
     tables.source = std::move(text);
-    LoadLines(std::string_view(tables.source.data(), tables.source.size()), tables, true, readBack);
+    tables.loading = true;
+    try {
+        LoadLines(std::string_view(tables.source.data(), tables.source.size()), tables, true, readBack);
+    } catch (...) {
+        tables.loading = false;
+        tables.Clear();
+        throw;
+    }
+    tables.loading = false;
     if (tables.lazyTopics == 0)
         tables.ReleaseSource();
 }

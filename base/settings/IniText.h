@@ -85,6 +85,8 @@ struct IniTables {
     // The loaded text, kept while a topic's lines are not split yet.
     StringBase<char> source;
     std::size_t lazyTopics = 0;
+    // Set while the source is being split (LoadIniText): it stays then.
+    bool loading = false;
 
     void Clear();
     // The topic, or null when there is none of that name. A topic whose
@@ -104,24 +106,28 @@ struct IniTables {
     std::size_t RemoveStartingWith(const StringBase<char>& prefix);
     // Splits the lines of a topic that LoadIniText left whole.
     void Split(IniTopic& topic);
-    // Forgets the source text once no topic needs it.
+    // Forgets the source text (not while loading).
     void ReleaseSource();
 };
 
 // What writing the tables back would do to the text they were loaded from
 // (LoadIniText). A line "comes back" when the written text holds it,
-// trimmed, perhaps in another place (lines before the first topic are
-// written below its topic line) or with other line ends.
+// trimmed, with LF line ends.
 struct IniReadBack {
-    // Every line comes back, but for the topics without key lines that end
-    // the text (the store drops them, and nothing of them is lost).
+    // Every line comes back, perhaps in another place (lines before the
+    // first topic are written below its topic line), but for the topics
+    // without key lines that end the text (the store drops them, and
+    // nothing of them is lost).
     bool linesKept = false;
+    // Lines stand before the first topic.
+    bool linesMoved = false;
     // The text ends with such topics.
     bool endsWithEmptyTopics = false;
 
-    bool Kept(bool emptyTopicsAtTheEnd) const
+    // With `inPlace`: every line comes back in its place, none dropped.
+    bool Kept(bool inPlace) const
     {
-        return linesKept && (emptyTopicsAtTheEnd || !endsWithEmptyTopics);
+        return linesKept && (!inPlace || (!linesMoved && !endsWithEmptyTopics));
     }
 };
 

@@ -220,10 +220,10 @@ void Profiling::DeleteTopicsStartingWith(const StringBase<char>& prefix)
         primary->DeleteTopicsStartingWith(prefix);
 }
 
-bool Profiling::WritesBackAsLoaded(bool emptyTopicsAtTheEnd) const
+bool Profiling::WritesBackAsLoaded(bool inPlace) const
 {
     const ProfilingImpl* primary = Primary();
-    return primary && primary->WritesBackAsLoaded(emptyTopicsAtTheEnd);
+    return primary && primary->WritesBackAsLoaded(inPlace);
 }
 
 const StringBase<char>& Profiling::GetTopicName()

@@ -97,7 +97,7 @@ public:
     // Whether writing back would give back every line that the backend
     // last loaded (backend WritesBackAsLoaded, as DeleteKey); false without
     // a backend.
-    bool WritesBackAsLoaded(bool emptyTopicsAtTheEnd) const;
+    bool WritesBackAsLoaded(bool inPlace) const;
     // The user backend's current topic, else the machine backend's, else
     // the empty text.
     const StringBase<char>& GetTopicName();

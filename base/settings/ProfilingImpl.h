@@ -101,10 +101,11 @@ public:
     virtual void DeleteTopicsStartingWith(const StringBase<char>& prefix);
     virtual void DeleteKey(const StringBase<char>& key) = 0;
     // Whether writing back what was last loaded would give back every line
-    // of its text (perhaps in another place, trimmed, with other line
-    // ends), the topics without keys that end it aside when
-    // `emptyTopicsAtTheEnd`. This implementation: false (it cannot tell).
-    virtual bool WritesBackAsLoaded(bool emptyTopicsAtTheEnd) const;
+    // of its text (trimmed, with other line ends): with `inPlace` each in
+    // its place and none dropped; otherwise perhaps in another place, the
+    // topics without keys that end it aside. This implementation: false (it
+    // cannot tell).
+    virtual bool WritesBackAsLoaded(bool inPlace) const;
     virtual const StringBase<char>& GetTopicName() = 0;
     // This implementation: the file name becomes the absolute form of
     // `path`; nothing is loaded.

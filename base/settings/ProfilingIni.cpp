@@ -148,9 +148,9 @@ void ProfilingIni::Parse()
     }
 }
 
-bool ProfilingIni::WritesBackAsLoaded(bool emptyTopicsAtTheEnd) const
+bool ProfilingIni::WritesBackAsLoaded(bool inPlace) const
 {
-    return mLoaded && mReadBack.Kept(emptyTopicsAtTheEnd);
+    return mLoaded && mReadBack.Kept(inPlace);
 }
 
 // ---- Current topic ---------------------------------------------------------

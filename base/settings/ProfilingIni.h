@@ -65,7 +65,7 @@ public:
     bool IsLoaded() const { return mLoaded; }
     // Whether writing back what the last load read would give back every
     // line of its text (IniReadBack::Kept; false when the load failed).
-    bool WritesBackAsLoaded(bool emptyTopicsAtTheEnd) const override;
+    bool WritesBackAsLoaded(bool inPlace) const override;
     // The state of the file as last read or written here (unknown for a
     // text in memory, a missing file and an in-place rewrite).
     const IniFileState& GetFileState() const { return mFileState; }
