@@ -1,16 +1,33 @@
 // Loading and saving large ini files: the loader and the writer work on
 // offsets into the text, so their time grows linearly with the number of
-// lines. Run: build/bench/bin/settings_bench
+// lines. The task-file cases run the stand-in host with the plug-in on one
+// task file and give its time and peak memory (maximum resident set) per MB
+// of file, both above the idle host's (the same host run on an empty
+// folder):
+//   - a reused permission report of 2.5 and 20 MiB, with the 77 keys of a
+//     readable document per report topic, or the two of one that did not
+//     open (about 20,000 and 167,000 topics); goals: 20 MiB costs at most
+//     12 times what 2.5 MiB costs, and peaks at 300 MB or less;
+//   - a 65 MB file of short lines whose header does not fit, answered
+//     already by an earlier run; goals: peak at most 10 times its size above
+//     idle, five scans at most 1.5 times one scan.
+// Timings are wall-clock times of a whole host run, noisy on a busy machine.
+// Run: build/bench/bin/settings_bench
 #include "base/settings/IniText.h"
 #include "base/settings/ProfilingIni.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -98,6 +115,193 @@ void ParseLongLine(benchmark::State& state)
     }
 }
 BENCHMARK(ParseLongLine)->Unit(benchmark::kMillisecond);
+
+// ---- Task files through the host ---------------------------------------------
+
+const char kTaskHeader[] =
+    "[VEXAMONT Control File]\nGuid={00000000-0000-1100-8000-0000C06B5161}\n"
+    "Description=VEXA Plimo Pdf Task File\nVersion=1.00\nEncoding=UTF-8\n\n";
+
+// A folder of its own for one host run, removed with what it holds.
+class WorkFolder {
+public:
+    WorkFolder()
+    {
+        const char* dir = std::getenv("TMPDIR");
+        mPath = std::string(dir && *dir ? dir : "/tmp") + "/settings-bench.XXXXXX";
+        if (!::mkdtemp(&mPath[0]))
+            mPath.clear();
+    }
+    ~WorkFolder()
+    {
+        if (!mPath.empty())
+            std::system(("rm -rf '" + mPath + "'").c_str());
+    }
+    std::string File(const std::string& name) const { return mPath + "/" + name; }
+    const std::string& Path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+struct HostRun {
+    bool ok = false;
+    double seconds = 0;
+    double peakMb = 0;
+};
+
+// The host with the plug-in, `rounds` idle rounds in `folder` (a scan on
+// round 7 and then every 6th); its output is discarded.
+HostRun RunHost(const WorkFolder& folder, int rounds)
+{
+    std::ofstream(folder.File("script.txt")) << "idle " << rounds << "\n";
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.Path().c_str()) != 0)
+            ::_exit(127);
+        ::setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (std::FILE* null = std::fopen("/dev/null", "w")) {
+            ::dup2(::fileno(null), 1);
+            ::dup2(::fileno(null), 2);
+        }
+        const std::string script = folder.File("script.txt");
+        ::execl(PLIMO_ACROHOST, PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "run", script.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    HostRun run;
+    int status = 0;
+    struct rusage usage {};
+    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+        run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        run.peakMb = usage.ru_maxrss / 1024.0;
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return run;
+}
+
+double FileMb(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size / 1e6 : 0;
+}
+
+// The host without task files, for the same rounds.
+const HostRun& IdleHost(int rounds)
+{
+    static std::vector<std::pair<int, HostRun>> known;
+    for (const auto& entry : known)
+        if (entry.first == rounds)
+            return entry.second;
+    const WorkFolder folder;
+    known.emplace_back(rounds, RunHost(folder, rounds));
+    return known.back().second;
+}
+
+void Report(benchmark::State& state, const HostRun& run, const HostRun& idle, double mb)
+{
+    state.SetIterationTime(run.seconds);
+    state.counters["file_MB"] = mb;
+    state.counters["s_per_MB"] = (run.seconds - idle.seconds) / mb;
+    state.counters["peak_MB"] = run.peakMb;
+    state.counters["peak_per_MB"] = (run.peakMb - idle.peakMb) / mb;
+}
+
+// A request to report the permissions of no document (the wildcard matches
+// nothing) in a task file that holds an earlier run's report of documents
+// until it has `mib10` tenths of MiB: the earlier report topics go first.
+void ReusedPermissionReport(benchmark::State& state)
+{
+    const std::size_t size = static_cast<std::size_t>(state.range(0)) << 20;
+    const long keys = state.range(1);
+    std::string topic = "DocumentIsEncryptable=" + std::string(keys > 2 ? "1" : "0") + "\n";
+    if (keys > 2) {
+        for (long key = 1; key < keys; ++key)
+            topic += "Object" + std::to_string(key % 9) + ".Operation " + std::to_string(key) + "=Yes \n";
+    } else {
+        topic += "AcrobatError=0\n";
+    }
+    for (auto _ : state) {
+        const WorkFolder folder;
+        const std::string path = folder.File("Task1.vbc");
+        ::mkdir(folder.File("none").c_str(), 0700);
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << kTaskHeader << "[Task]\nState=Request\nMajorVersion=11\nMinorVersion=15\n\n[Parameter]\ni="
+                << folder.File("none/*.pdf") << "\nreadpermissions=1\n\n";
+            std::size_t written = 0;
+            for (long document = 0; written * 10 < size; ++document) {
+                const std::string one =
+                    "[Permissions /archive/folder/document" + std::to_string(document) + ".pdf]\n" + topic + "\n";
+                out << one;
+                written += one.size();
+            }
+        }
+        const double mb = FileMb(path);
+        const HostRun run = RunHost(folder, 7);
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!run.ok || text.find("State=Finished") == std::string::npos ||
+            text.find("[Permissions /archive") != std::string::npos) {
+            state.SkipWithError("the host did not carry out the request");
+            return;
+        }
+        Report(state, run, IdleHost(7), mb);
+    }
+}
+BENCHMARK(ReusedPermissionReport)
+    ->ArgNames({"MiB10", "keys"})
+    ->Args({25, 78})
+    ->Args({200, 78})
+    ->Args({25, 2})
+    ->Args({200, 2})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A file of short lines of another type (its GUID does not fit), answered
+// by an earlier host: one scan and five scans of it.
+void AnsweredMisfitFile(benchmark::State& state)
+{
+    const int scans = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        const WorkFolder folder;
+        const std::string path = folder.File("Task1.vbc");
+        {
+            std::string header = kTaskHeader;
+            header.replace(header.find("C06B5161"), 8, "C06B5199");
+            std::ofstream out(path, std::ios::binary);
+            out << header << "[Task]\nState=Request\nMajorVersion=11\nMinorVersion=15\n\n[Data]\n";
+            const std::size_t size = static_cast<std::size_t>(state.range(0)) * 1000000;
+            std::size_t written = 0;
+            for (long line = 0; written < size; ++line) {
+                const std::string one = "k" + std::to_string(line) + "=v\n";
+                out << one;
+                written += one.size();
+            }
+        }
+        const HostRun first = RunHost(folder, 7);
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!first.ok || text.find("LastError=3500") == std::string::npos) {
+            state.SkipWithError("the host did not answer the file");
+            return;
+        }
+        std::string().swap(text);
+        const double mb = FileMb(path);
+        const int rounds = 7 + 6 * (scans - 1);
+        Report(state, RunHost(folder, rounds), IdleHost(rounds), mb);
+    }
+}
+BENCHMARK(AnsweredMisfitFile)
+    ->ArgNames({"MB", "scans"})
+    ->Args({65, 1})
+    ->Args({65, 5})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

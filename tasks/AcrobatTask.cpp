@@ -347,14 +347,8 @@ void AcrobatTask::ClearEarlierResults()
         settings.SelectTopic(kTopicLog);
         if (settings.TopicExists())
             settings.DeleteTopic();
-        settings.GetRootTopics(names);
-        // From the last: the topics after a deleted one need not move up.
-        for (auto name = names.rbegin(); name != names.rend(); ++name) {
-            if (!vbs::StartsWithTopicName(*name, kReportTopicPrefix))
-                continue;
-            settings.SelectTopic(*name);
-            settings.DeleteTopic();
-        }
+        // The report topics of every document, in one pass.
+        settings.DeleteTopicsStartingWith(kReportTopicPrefix);
     });
 }
 

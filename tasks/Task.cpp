@@ -52,17 +52,6 @@ bool ReadTaskBytes(const vbs::FileString& path, std::string& bytes)
     return vbs::ReadUpTo(fd.Get(), &bytes[0], bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
-// Whether the settings store, writing the file at `path` back, keeps all of
-// its content (taskfiletext::StoreKeepsLines).
-bool StoreKeepsContent(const vbs::FileString& path, bool trailingEmptyTopics)
-{
-    std::string bytes;
-    if (!ReadTaskBytes(path, bytes))
-        return false;
-    const vbs::StringBase<char> text = vbs::DecodeIniBytes(bytes.data(), bytes.size());
-    return taskfiletext::StoreKeepsLines(text, trailingEmptyTopics);
-}
-
 }  // namespace
 
 Task::Task(const vbs::FileString& path) : mPath(path), mFileType(TaskFileType()), miLastError(0)
@@ -89,8 +78,9 @@ void Task::OpenFile()
         mCtrlFile.Open(mPath, kOpenFlags);
     } catch (const vbs::Exception&) {
         // A file that is no task file gets the error state only when the
-        // rest of it survives the writing.
-        if (!StoreKeepsContent(mPath, false)) {
+        // rest of it survives the writing, every line in its place (as the
+        // store read it: the file is not read again for this).
+        if (!mCtrlFile.GetSettings().WritesBackAsLoaded(true)) {
             RememberStatedError();
             DropChanges();
             mOnlyTextAnswer = true;
@@ -116,15 +106,18 @@ void Task::RememberStatedError()
 
 bool Task::StoreKeepsFile()
 {
-    return StoreKeepsContent(mPath, true);
+    return mCtrlFile.GetSettings().WritesBackAsLoaded(false);
 }
 
 vbs::StringBase<char> Task::WhyStoreChangesFile() const
 {
-    std::string bytes;
+    // Kept for the answer that follows, so that the file is read once more
+    // only.
+    mAnswerBytes.clear();
+    mAnswerBytesRead = ReadTaskBytes(mPath, mAnswerBytes);
     std::string why = "it cannot be read";
-    if (ReadTaskBytes(mPath, bytes))
-        why = taskfiletext::WhatStoreChanges(vbs::DecodeIniBytes(bytes.data(), bytes.size()), true);
+    if (mAnswerBytesRead)
+        why = taskfiletext::WhatStoreChanges(vbs::DecodeIniBytes(mAnswerBytes.data(), mAnswerBytes.size()), true);
     return vbs::StringBase<char>("The request was not carried out: writing the task file back would lose or "
                                  "change lines of it (") + why + ").";
 }
@@ -136,7 +129,14 @@ void Task::AnswerAsText(const vbs::StringBase<char>& error, std::int64_t code)
     std::string bytes;
     std::string edited;
     const char* why = nullptr;
-    if (!ReadTaskBytes(mPath, bytes))
+    bool read = mAnswerBytesRead;
+    if (read)
+        bytes.swap(mAnswerBytes);
+    else
+        read = ReadTaskBytes(mPath, bytes);
+    mAnswerBytesRead = false;
+    std::string().swap(mAnswerBytes);
+    if (!read)
         why = "it cannot be read";
     else if (!taskfiletext::AnswerWithError(bytes, shown, code, edited))
         why = "it is no request in 8-bit or UTF-8 text";
@@ -147,7 +147,7 @@ void Task::AnswerAsText(const vbs::StringBase<char>& error, std::int64_t code)
     if (!why) {
         try {
             RequireTaskFile();
-            vbs::WriteIniFileAtomic(mPath, edited);
+            mAnswerState = vbs::WriteIniFileAtomic(mPath, edited);
             return;
         } catch (const vbs::Exception& e) {
             throw vbs::Exception(kFreeTextError,
@@ -168,6 +168,22 @@ bool Task::Claim()
     e.SetFileName(mPath);
     e.SetSystemError(error);
     throw e;
+}
+
+bool Task::LastFileState(vbs::IniFileState& state)
+{
+    if (!mClaim.Held())
+        return false;
+    if (mAnswerState.known) {
+        state = mAnswerState;
+        return true;
+    }
+    const auto* ini = dynamic_cast<const vbs::ProfilingIni*>(mCtrlFile.GetSettings().GetMachineBackend());
+    // A change still pending would be written by the destructor.
+    if (!ini || (!mChangesDropped && ini->IsChanged()))
+        return false;
+    state = ini->GetFileState();
+    return state.known;
 }
 
 void Task::FlushFile()

@@ -5,9 +5,11 @@
 #include "base/FileClaim.h"
 #include "base/FileString.h"
 #include "base/settings/CtrlFileType.h"
+#include "base/settings/IniFile.h"
 #include "base/settings/VexaCtrlFile.h"
 
 #include <cstdint>
+#include <string>
 
 // Holds the task file's contents; opens nothing by itself. Only a regular
 // file is ever opened or written: a symbolic link, FIFO, device or folder at
@@ -27,24 +29,31 @@ public:
     static bool IsTaskFile(const vbs::FileString& path);
 
     const vbs::FileString& GetPath() const { return mPath; }
+    // The state of the file as this task last read or wrote it (its own
+    // write, not a later change by someone else), for a file the task
+    // claimed and with nothing left to write: what a later scan may
+    // compare the file with. False where there is none.
+    bool LastFileState(vbs::IniFileState& state);
 
 protected:
     // Loads the file afresh: it must exist and its header must fit the type
     // (VexaCtrlFile::Open with 0x2401). Not a regular file: DropChanges and
     // vbs::FileException 1003 for the path. When the open throws and the
     // settings store could not write the file back with all of its content
-    // (text outside topics, zero bytes, ...), DropChanges before the
+    // (a line of no topic, zero bytes, ...), DropChanges before the
     // exception passes on; AnswerAsText may then still answer a request.
     void OpenFile();
     // Writes back what changed. Not a regular file (any more): DropChanges
     // and vbs::FileException 1003 for the path.
     void FlushFile();
-    // Whether the settings store, writing the file back, keeps every line of
-    // it as it is on disk now (a trailing empty topic aside, which it drops
-    // and nothing needs). When it does not (lines before the first topic, a
-    // repeated or empty key, text after a topic name, ...), the request is
-    // answered by AnswerAsText instead and this answers false. Call before
-    // the first write of a task.
+    // Whether the settings store, writing the file back, gives back every
+    // line of it as it loaded it (perhaps in another place: lines before
+    // the first topic come below its topic line; trailing empty topics
+    // aside, which it drops and nothing needs). When it does not (a key
+    // given twice with different values, a topic given twice, a key without
+    // a name, text after a topic name, ...), the request is answered by
+    // AnswerAsText instead and this answers false. The file is not read
+    // again for this. Call before the first write of a task.
     bool StoreKeepsFile();
     // Answers the request without the settings store (DropChanges first):
     // only its "State" becomes "Error", "Error" = `error` (escaped as log
@@ -55,7 +64,8 @@ protected:
     // a request in 8-bit text, or it cannot be written); the file is then
     // left as it is.
     void AnswerAsText(const vbs::StringBase<char>& error, std::int64_t code);
-    // Why the store cannot write the file back, as an "Error" text.
+    // Why the store cannot write the file back, as an "Error" text. Reads
+    // the file; an AnswerAsText right after it uses these bytes.
     vbs::StringBase<char> WhyStoreChangesFile() const;
     // Whether OpenFile failed on a file that the store would change: only
     // AnswerAsText may then answer it.
@@ -92,6 +102,11 @@ private:
     bool mChangesDropped = false;
     bool mOnlyTextAnswer = false;
     vbs::StringBase<char> mStatedError;
+    // The bytes WhyStoreChangesFile read, for the AnswerAsText after it.
+    mutable std::string mAnswerBytes;
+    mutable bool mAnswerBytesRead = false;
+    // The file as AnswerAsText wrote it.
+    vbs::IniFileState mAnswerState;
 };
 
 #endif  // TASKS_TASK_H

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -48,6 +49,8 @@ void TaskExecutor::Idle()
             scan.Scan();
             for (auto it = mLogged.begin(); it != mLogged.end();)
                 it = mFound.count(it->first) != 0 ? std::next(it) : mLogged.erase(it);
+            for (auto it = mSettled.begin(); it != mSettled.end();)
+                it = mFound.count(it->first) != 0 ? std::next(it) : mSettled.erase(it);
         } catch (const vbs::Exception& e) {
             LogFailure("task-folder scan failed", vbs::FileString(), e.GetText());
         } catch (const std::exception& e) {
@@ -64,22 +67,40 @@ void TaskExecutor::OnNextFile(const vbs::FileString& path)
     mFound.insert(path);
     if (!Task::IsTaskFile(path))
         return;
+    const auto settled = mSettled.find(path);
+    if (settled != mSettled.end()) {
+        if (vbs::IniFileStateOf(path) == settled->second)
+            return;
+        mSettled.erase(settled);
+    }
+    std::unique_ptr<AcrobatTask> task;
+    bool failed = true;
+    vbs::StringBase<char> reason;
     try {
-        AcrobatTask task(path);
-        task.Execute();
+        task = std::make_unique<AcrobatTask>(path);
+        task->Execute();
+        failed = false;
     } catch (const vbs::FileException& e) {
         // The system's reason too: a full disk, a missing right.
-        vbs::StringBase<char> text = ReasonText(e.GetText());
+        reason = ReasonText(e.GetText());
         if (e.GetSystemError() != 0)
-            text += vbs::StringBase<char>(" (") + std::strerror(static_cast<int>(e.GetSystemError())) + ")";
-        LogLeftAlone(path, text);
+            reason += vbs::StringBase<char>(" (") + std::strerror(static_cast<int>(e.GetSystemError())) + ")";
     } catch (const vbs::Exception& e) {
-        LogLeftAlone(path, e.GetText());
+        reason = e.GetText();
     } catch (const std::exception& e) {
-        LogLeftAlone(path, e.what());
+        reason = e.what();
     } catch (...) {
-        LogLeftAlone(path, "unknown exception");
+        reason = "unknown exception";
     }
+    vbs::IniFileState left;
+    const bool known = task && task->LastFileState(left);
+    task.reset();
+    if (failed)
+        LogLeftAlone(path, reason);
+    // Only when nobody changed the file since the task last read or wrote
+    // it: a request written meanwhile is carried out at the next scan.
+    if (known && vbs::IniFileStateOf(path) == left)
+        mSettled[path] = left;
 }
 
 void TaskExecutor::LogLeftAlone(const vbs::FileString& path, const std::string& reason)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -65,15 +66,6 @@ std::vector<std::string_view> ContentLines(std::string_view text)
     return lines;
 }
 
-// Drops the topic lines that end the text and hold nothing but "[NAME]":
-// the store drops such topics, and nothing of them is lost. A topic line
-// with text after its name (or without a "]") is kept, so that it counts.
-void DropTrailingTopics(std::vector<std::string_view>& lines)
-{
-    while (!lines.empty() && lines.back().front() == '[' && lines.back().find(']') == lines.back().size() - 1)
-        lines.pop_back();
-}
-
 vbs::StringBase<char> Str(std::string_view text) { return vbs::StringBase<char>(std::string(text)); }
 
 // A key line of the text.
@@ -128,32 +120,14 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 
 }  // namespace
 
-bool StoreKeepsLines(const std::string& text, bool trailingEmptyTopics)
-{
-    if (text.find('\0') != std::string::npos)
-        return false;
-    vbs::IniTables tables;
-    try {
-        vbs::ParseIniText(Str(text), tables);
-    } catch (const vbs::Exception&) {
-        return false;
-    }
-    const std::string rebuilt = vbs::BuildIniText(tables);
-    std::vector<std::string_view> before = ContentLines(text);
-    std::vector<std::string_view> after = ContentLines(rebuilt);
-    if (trailingEmptyTopics) {
-        DropTrailingTopics(before);
-        DropTrailingTopics(after);
-    }
-    return before == after;
-}
-
 std::string WhatStoreChanges(const std::string& text, bool trailingEmptyTopics)
 {
     if (text.find('\0') != std::string::npos)
         return "it holds a zero byte";
-    std::vector<std::string> topics;
-    std::set<std::string> keys;
+    std::set<vbs::StringBase<char>, vbs::TopicNameLess> topics;
+    // The stored value of each key of the topic (comment lines as keys too:
+    // the store keeps one value per name).
+    std::map<std::string, std::string> values;
     std::string topic;
     bool topicHasKeys = false;
     for (const std::string_view line : ContentLines(text)) {
@@ -166,24 +140,28 @@ std::string WhatStoreChanges(const std::string& text, bool trailingEmptyTopics)
                 return "text follows the topic name [" + topic + "]";
             if (topic.empty())
                 return "a topic has no name";
-            for (const std::string& seen : topics)
-                if (vbs::CompareTopicNames(Str(seen), Str(topic)) == 0)
-                    return "the topic [" + topic + "] is given twice";
-            topics.push_back(topic);
-            keys.clear();
+            if (!topics.insert(Str(topic)).second)
+                return "the topic [" + topic + "] is given twice";
+            // The lines before the first topic are keys of it.
+            if (topics.size() > 1)
+                values.clear();
             topicHasKeys = false;
             continue;
         }
-        if (topics.empty())
-            return "a line comes before the first topic";
+        // Lines before the first topic belong to it; they come back below
+        // its topic line.
         topicHasKeys = true;
         const std::size_t eq = line.find('=');
         const std::string key(vbs::NormalizeKey(Str(line.substr(0, eq))));
         if (key.empty())
             return "a key in topic [" + topic + "] has no name";
-        // Comment lines may stand twice.
-        if (key[0] != ';' && !keys.insert(key).second)
+        const std::string value(eq == std::string_view::npos ? std::string_view() : line.substr(eq));
+        const auto known = values.emplace(key, value);
+        if (!known.second && known.first->second != value) {
+            if (topics.empty())
+                return "the key " + Quoted(key) + " is given twice before the first topic";
             return "the key " + Quoted(key) + " is given twice in topic [" + topic + "]";
+        }
     }
     if (!topics.empty() && !topicHasKeys && !trailingEmptyTopics)
         return "the file ends with the empty topic [" + topic + "]";

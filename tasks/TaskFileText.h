@@ -1,5 +1,6 @@
-// The text of a task file as the tool wrote it: whether the settings store
-// can write it back unchanged, why not, and an answer written into the text
+// The text of a task file as the tool wrote it: why the settings store
+// cannot write it back with all of its lines (whether it can, the store
+// tells as it loads: vbs::IniReadBack), and an answer written into the text
 // itself where it cannot.
 #ifndef TASKS_TASKFILETEXT_H
 #define TASKS_TASKFILETEXT_H
@@ -8,13 +9,6 @@
 #include <string>
 
 namespace taskfiletext {
-
-// Whether the settings store, reading `text` (decoded ini text) and writing
-// it again, keeps every line of it (blank lines and blanks at the ends of
-// lines aside). With `trailingEmptyTopics` a text that ends with topics
-// without keys counts as kept: the store drops them, and nothing of them is
-// lost.
-bool StoreKeepsLines(const std::string& text, bool trailingEmptyTopics);
 
 // What of `text` the store would lose or change, in words ("the key "o" is
 // given twice in topic [Parameter]"); a general phrase when no single line

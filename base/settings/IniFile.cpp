@@ -108,7 +108,32 @@ void WriteInPlace(const StringBase<char>& path, const StringBase<char>& target, 
         ThrowIniFileError(FileErrorCode(errno, kFileCannotWrite), path, errno);
 }
 
+IniFileState StateOf(const struct stat& st)
+{
+    IniFileState state;
+    state.known = true;
+    state.device = st.st_dev;
+    state.inode = st.st_ino;
+    state.size = st.st_size;
+    state.modified = st.st_mtim;
+    return state;
+}
+
 }  // namespace
+
+bool IniFileState::operator==(const IniFileState& other) const
+{
+    return known == other.known && device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+}
+
+IniFileState IniFileStateOf(const StringBase<char>& path)
+{
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
+        return IniFileState();
+    return StateOf(st);
+}
 
 void ThrowIniFileError(std::int64_t code, const StringBase<char>& path, int error)
 {
@@ -129,9 +154,12 @@ StringBase<char> MakeAbsolutePath(const StringBase<char>& path)
     }
 }
 
-IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, StringBase<char>& bytes)
+IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, StringBase<char>& bytes,
+                        IniFileState* state)
 {
     bytes.clear();
+    if (state)
+        *state = IniFileState();
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
         if (errno != ENOENT)
@@ -145,6 +173,8 @@ IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, Strin
     }
     if (!FileString(path).IsFile())
         ThrowIniFileError(kFileCannotOpen, path, EISDIR);
+    if (state)
+        *state = StateOf(st);
     File file(path);
     file.Open(File::kRead);
     const std::uint64_t size = S_ISREG(st.st_mode) ? file.GetSize() : 0;
@@ -162,7 +192,7 @@ IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, Strin
     return IniFileRead::Text;
 }
 
-void WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& text)
+IniFileState WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& text)
 {
     const StringBase<char> target = ReplacedFile(path);
     struct stat st;
@@ -182,7 +212,7 @@ void WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& te
     int error = file.Create(target, exists ? (st.st_mode & 07777) : AtomicFile::NewFileMode());
     if (error != 0 && exists && FolderRefusesNewFiles(error)) {
         WriteInPlace(path, target, st, text);
-        return;
+        return IniFileState();
     }
     if (error != 0)
         ThrowIniFileError(kFileCannotCreate, path, error);
@@ -193,9 +223,13 @@ void WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& te
     error = file.Write(text.data(), text.size());
     if (error != 0)
         ThrowIniFileError(FileErrorCode(error, kFileCannotWrite), path, error);
+    // Taken from the new file itself: the rename keeps all of it.
+    struct stat written;
+    const bool stated = ::fstat(file.Descriptor(), &written) == 0;
     error = file.Commit(true);
     if (error != 0)
         ThrowIniFileError(FileErrorCode(error, kFileCannotWrite), path, error);
+    return stated ? StateOf(written) : IniFileState();
 }
 
 StringBase<char> UserConfigFolder()

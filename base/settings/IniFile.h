@@ -6,6 +6,9 @@
 #include "base/StringBase.h"
 
 #include <cstdint>
+#include <ctime>
+
+#include <sys/types.h>
 
 namespace vbs {
 
@@ -17,6 +20,23 @@ StringBase<char> MakeAbsolutePath(const StringBase<char>& path);
 // Throws vbs::FileException `code` for `path` (also parameter 1) with the
 // system error `error`.
 [[noreturn]] void ThrowIniFileError(std::int64_t code, const StringBase<char>& path, int error);
+
+// What tells one version of a file from another: its identity, size and
+// modification time. `known` is false where none was taken.
+struct IniFileState {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+
+    bool operator==(const IniFileState& other) const;
+    bool operator!=(const IniFileState& other) const { return !(*this == other); }
+};
+
+// The state of the file at `path` itself (a symbolic link is not
+// followed); unknown when it has no status.
+IniFileState IniFileStateOf(const StringBase<char>& path);
 
 // Outcome of ReadIniFile when it does not throw.
 enum class IniFileRead {
@@ -32,7 +52,10 @@ enum class IniFileRead {
 // opened (1003 or the code of the system error, see vbs::FileErrorCode),
 // larger than `limit` bytes, a read error or a short read (1009);
 // std::bad_alloc when memory runs out.
-IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, StringBase<char>& bytes);
+// With `state`, it receives the state the file had before it was read
+// (so that a later change is never taken for the text read).
+IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, StringBase<char>& bytes,
+                        IniFileState* state = nullptr);
 
 // Replaces the file by `text` as a whole: the text goes into a new file in
 // the same folder (a vbs::AtomicFile, private until it has the replaced
@@ -53,7 +76,9 @@ IniFileRead ReadIniFile(const StringBase<char>& path, std::uint64_t limit, Strin
 // file can be made, 1010 when it cannot be renamed or the path names
 // something other than a regular file (a device, a pipe, a folder), else the
 // code of the failing write.
-void WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& text);
+// Returns the state of the file as written (unknown after an in-place
+// rewrite).
+IniFileState WriteIniFileAtomic(const StringBase<char>& path, const StringBase<char>& text);
 
 // Folder of the user's settings: $XDG_CONFIG_HOME when it is an absolute
 // path, else $HOME/.config; with a closing "/".

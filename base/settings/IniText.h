@@ -64,6 +64,14 @@ using IniKeyOrder = std::vector<StringBase<char>>;
 struct IniTopic {
     IniKeyTable values;
     IniKeyOrder order;
+    // Key lines not split into the tables yet (LoadIniText): the offsets
+    // [lazyBegin, lazyEnd) of the tables' source text. Such a topic is split
+    // when it is first looked up (IniTables::Find, Ensure); until then it is
+    // written back from its lines, which come back as they stand.
+    std::size_t lazyBegin = 0;
+    std::size_t lazyEnd = 0;
+
+    bool IsLazy() const { return lazyEnd > lazyBegin; }
 };
 
 // Topic name (case-insensitive) -> its keys.
@@ -74,15 +82,53 @@ using IniTopicTable = std::map<StringBase<char>, IniTopic, TopicNameLess>;
 struct IniTables {
     IniTopicTable topics;
     std::vector<StringBase<char>> order;
+    // The loaded text, kept while a topic's lines are not split yet.
+    StringBase<char> source;
+    std::size_t lazyTopics = 0;
+    // Set while the source is being split (LoadIniText): it stays then.
+    bool loading = false;
 
     void Clear();
-    // The topic, or null when there is none of that name.
+    // The topic, or null when there is none of that name. A topic whose
+    // lines are not split yet is split first (also by the const form: the
+    // content stays the same).
     IniTopic* Find(const StringBase<char>& name);
     const IniTopic* Find(const StringBase<char>& name) const;
+    // Whether there is a topic of that name; splits nothing.
+    bool Has(const StringBase<char>& name) const;
     // The topic, created empty (and appended to the order) when missing.
     IniTopic& Ensure(const StringBase<char>& name);
     // Removes the topic and its entry in the order; false when it had none.
     bool Remove(const StringBase<char>& name);
+    // Removes every topic whose name begins with `prefix` as topic names
+    // compare (StartsWithTopicName), in one pass over the order; the
+    // others keep their order. Returns how many were removed.
+    std::size_t RemoveStartingWith(const StringBase<char>& prefix);
+    // Splits the lines of a topic that LoadIniText left whole.
+    void Split(IniTopic& topic);
+    // Forgets the source text (not while loading).
+    void ReleaseSource();
+};
+
+// What writing the tables back would do to the text they were loaded from
+// (LoadIniText). A line "comes back" when the written text holds it,
+// trimmed, with LF line ends.
+struct IniReadBack {
+    // Every line comes back, perhaps in another place (lines before the
+    // first topic are written below its topic line), but for the topics
+    // without key lines that end the text (the store drops them, and
+    // nothing of them is lost).
+    bool linesKept = false;
+    // Lines stand before the first topic.
+    bool linesMoved = false;
+    // The text ends with such topics.
+    bool endsWithEmptyTopics = false;
+
+    // With `inPlace`: every line comes back in its place, none dropped.
+    bool Kept(bool inPlace) const
+    {
+        return linesKept && (!inPlace || (!linesMoved && !endsWithEmptyTopics));
+    }
 };
 
 // Decodes stored bytes to 8-bit text: UTF-8 with or without byte-order mark
@@ -132,6 +178,13 @@ StringBase<char> JoinNumbers(const std::vector<T>& values, Convert convert)
 // any letter case) is merged into its first occurrence: later values win, a
 // key already present is not listed again (comment lines always are).
 void ParseIniText(const StringBase<char>& text, IniTables& tables);
+// The same tables, loaded from a text that the tables keep: a topic whose
+// lines come back as they stand when written (no key given twice with
+// different values, no line without a key name) is not split until it is
+// looked up, so the text costs little more than its own size. With
+// `readBack` it also tells what writing the tables back would change,
+// without a second pass of splitting. Time linear in the text's length.
+void LoadIniText(StringBase<char>&& text, IniTables& tables, IniReadBack* readBack = nullptr);
 
 // The written form of the tables: per topic "[name]", its key lines and an
 // empty line, every line ended by LF.

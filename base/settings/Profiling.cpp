@@ -214,6 +214,18 @@ void Profiling::DeleteTopic()
         primary->DeleteTopic();
 }
 
+void Profiling::DeleteTopicsStartingWith(const StringBase<char>& prefix)
+{
+    if (ProfilingImpl* primary = Primary())
+        primary->DeleteTopicsStartingWith(prefix);
+}
+
+bool Profiling::WritesBackAsLoaded(bool inPlace) const
+{
+    const ProfilingImpl* primary = Primary();
+    return primary && primary->WritesBackAsLoaded(inPlace);
+}
+
 const StringBase<char>& Profiling::GetTopicName()
 {
     if (mpUser)

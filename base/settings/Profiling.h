@@ -90,6 +90,14 @@ public:
     // Removes the current topic and every topic below it; the current topic
     // name is empty afterwards (backend DeleteTopic, as DeleteKey).
     void DeleteTopic();
+    // Removes every topic whose name begins with `prefix` (letter case
+    // aside) and the topics below them, in one pass where the backend can
+    // (backend DeleteTopicsStartingWith, as DeleteKey).
+    void DeleteTopicsStartingWith(const StringBase<char>& prefix);
+    // Whether writing back would give back every line that the backend
+    // last loaded (backend WritesBackAsLoaded, as DeleteKey); false without
+    // a backend.
+    bool WritesBackAsLoaded(bool inPlace) const;
     // The user backend's current topic, else the machine backend's, else
     // the empty text.
     const StringBase<char>& GetTopicName();

@@ -122,6 +122,23 @@ void ProfilingImpl::GetRootTopics(TextList& names)
     GetSubTopics(names);
 }
 
+void ProfilingImpl::DeleteTopicsStartingWith(const StringBase<char>& prefix)
+{
+    TextList names;
+    GetRootTopics(names);
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (!StartsWithTopicName(*name, prefix))
+            continue;
+        SelectTopic(*name);
+        DeleteTopic();
+    }
+}
+
+bool ProfilingImpl::WritesBackAsLoaded(bool) const
+{
+    return false;
+}
+
 void ProfilingImpl::SetFile(const StringBase<char>& path)
 {
     mFileName = MakeAbsolutePath(path);

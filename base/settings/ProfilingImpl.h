@@ -95,7 +95,17 @@ public:
     virtual void SetFileName(const StringBase<char>& name) = 0;
     virtual void SetCompany(const StringBase<char>& name) = 0;
     virtual void DeleteTopic() = 0;
+    // Deletes every topic whose name begins with `prefix` (letter case
+    // aside). This implementation: each first-level topic that begins with
+    // it, with DeleteTopic, from the last.
+    virtual void DeleteTopicsStartingWith(const StringBase<char>& prefix);
     virtual void DeleteKey(const StringBase<char>& key) = 0;
+    // Whether writing back what was last loaded would give back every line
+    // of its text (trimmed, with other line ends): with `inPlace` each in
+    // its place and none dropped; otherwise perhaps in another place, the
+    // topics without keys that end it aside. This implementation: false (it
+    // cannot tell).
+    virtual bool WritesBackAsLoaded(bool inPlace) const;
     virtual const StringBase<char>& GetTopicName() = 0;
     // This implementation: the file name becomes the absolute form of
     // `path`; nothing is loaded.

@@ -101,7 +101,7 @@ bool ProfilingIni::ReadAllText(StringBase<char>& text)
 {
     text.clear();
     StringBase<char> bytes;
-    if (ReadIniFile(mFileName, mMaxTextSize, bytes) != IniFileRead::Text)
+    if (ReadIniFile(mFileName, mMaxTextSize, bytes, &mFileState) != IniFileRead::Text)
         return false;
     text = DecodeIniBytes(std::move(bytes));
     return true;
@@ -114,7 +114,7 @@ bool ProfilingIni::WriteAllText(const StringBase<char>& text)
             ThrowIniFileError(kBadFileName, StringBase<char>::GetEmptyString(), 0);
         return true;
     }
-    WriteIniFileAtomic(mFileName, text);
+    mFileState = WriteIniFileAtomic(mFileName, text);
     return true;
 }
 
@@ -126,20 +126,31 @@ StringBase<char> ProfilingIni::DecodeText(const char* bytes, std::size_t length)
 void ProfilingIni::Parse()
 {
     mTables.Clear();
+    mReadBack = IniReadBack();
+    mFileState = IniFileState();
     try {
         StringBase<char> text;
         const bool got = ReadAllText(text);
         mLoaded = true;
-        if (!got)
+        if (!got) {
+            mReadBack.linesKept = true;
             return;
-        ParseIniText(text, mTables);
+        }
+        // The tables keep the text; its topics are split as they are used.
+        LoadIniText(std::move(text), mTables, &mReadBack);
         mChanged = false;
     } catch (const std::exception&) {
         // vbs::Exception derives from std::exception; bad_alloc lands here
         // too. The file stays untouched until a later load succeeds.
         mTables.Clear();
+        mReadBack = IniReadBack();
         mLoaded = false;
     }
+}
+
+bool ProfilingIni::WritesBackAsLoaded(bool inPlace) const
+{
+    return mLoaded && mReadBack.Kept(inPlace);
 }
 
 // ---- Current topic ---------------------------------------------------------
@@ -157,7 +168,7 @@ void ProfilingIni::SelectDefaultTopicIfNone()
 
 bool ProfilingIni::TopicExists()
 {
-    return mTables.Find(mCurrentTopic) != nullptr;
+    return mTables.Has(mCurrentTopic);
 }
 
 void ProfilingIni::GetKeys(TextList& names)
@@ -496,6 +507,14 @@ void ProfilingIni::DeleteTopic()
             below.push_back(entry);
     for (const auto& entry : below)
         DeleteTopicNamed(entry);
+    mCurrentTopic.clear();
+    mChanged = true;
+}
+
+void ProfilingIni::DeleteTopicsStartingWith(const StringBase<char>& prefix)
+{
+    if (mTables.RemoveStartingWith(prefix) == 0)
+        return;
     mCurrentTopic.clear();
     mChanged = true;
 }

@@ -14,6 +14,7 @@
 #ifndef BASE_SETTINGS_PROFILINGINI_H
 #define BASE_SETTINGS_PROFILINGINI_H
 
+#include "base/settings/IniFile.h"
 #include "base/settings/IniText.h"
 #include "base/settings/ProfilingImpl.h"
 
@@ -62,6 +63,12 @@ public:
     void SetPreferencesNaming(bool on) { mPreferencesNaming = on; }
     // Whether the last load read the file completely (or found none).
     bool IsLoaded() const { return mLoaded; }
+    // Whether writing back what the last load read would give back every
+    // line of its text (IniReadBack::Kept; false when the load failed).
+    bool WritesBackAsLoaded(bool inPlace) const override;
+    // The state of the file as last read or written here (unknown for a
+    // text in memory, a missing file and an in-place rewrite).
+    const IniFileState& GetFileState() const { return mFileState; }
     bool IsChanged() const { return mChanged; }
     // The largest text that loading accepts (meant for tests; default
     // kMaxTextSize).
@@ -134,6 +141,10 @@ public:
     // Deletes the current topic and every topic below it, then empties the
     // current topic name.
     void DeleteTopic() override;
+    // Deletes every topic whose name begins with `prefix` (letter case
+    // aside), in one pass; when there was one, the current topic name is
+    // empty afterwards, as after DeleteTopic.
+    void DeleteTopicsStartingWith(const StringBase<char>& prefix) override;
     // Removes every occurrence of the key from the current topic.
     void DeleteKey(const StringBase<char>& key) override;
 
@@ -169,6 +180,8 @@ protected:
     bool mPreferencesNaming = false;
     bool mChanged = false;
     bool mLoaded = true;
+    IniReadBack mReadBack;
+    IniFileState mFileState;
     std::uint64_t mMaxTextSize = kMaxTextSize;
 
 private:

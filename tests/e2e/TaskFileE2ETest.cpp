@@ -437,10 +437,21 @@ TEST_F(TaskFileE2ETest, EveryRequestOfACompanionToolIsCarriedOutOrAnswered)
         // The store finds a key with blanks before its "=" under the bare name.
         {"blanks before =", Request({"i =" + Path("in/doc.pdf"), "o  =  OUT", "comp  =  6", "PERM =COPY"}),
          "Finished", "<none>", "", 4, "RC4", 0x10},
+        // Lines before the first topic belong to it: written back below its
+        // topic line, every one of them kept.
+        {"comment before the first topic", "; written by the tool\n" + Request({i, "o=OUT"}), "Finished", "<none>",
+         "", 4, "AESv2", 0},
+        {"blank line and comment before the first topic, crlf",
+         WithCrLf("\n; written by the tool\n" + Request({i, "o=OUT", "perm=COPY"})), "Finished", "<none>", "", 4,
+         "AESv2", 0x10},
+        {"key before the first topic", "Note=written first\n" + Request({i, "o=OUT"}), "Finished", "<none>", "", 4,
+         "AESv2", 0},
+        // The store would drop the earlier value, or the earlier topic's
+        // line: answered in the text, every line kept.
         {"key given twice", Request({i, "o=OUT", "o=" + Path("out/other.pdf")}), "Error", "3500",
          "the key \"o\" is given twice in topic [Parameter]", 0, "", 0},
-        {"lines before the first topic", "; written by the tool\n" + Request({i, "o=OUT"}), "Error", "3500",
-         "a line comes before the first topic", 0, "", 0},
+        {"topic given twice", Request({i, "o=OUT"}) + "[Parameter]\nperm=COPY\n", "Error", "3500",
+         "the topic [Parameter] is given twice", 0, "", 0},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -1293,7 +1304,6 @@ TEST_F(TaskFileE2ETest, RequestThatTheStoreCannotWriteBackIsAnsweredInItsText)
     std::string afterTopicName = request;
     afterTopicName.replace(afterTopicName.find("[Parameter]"), 11, "[Parameter] of the tool");
     const std::vector<Case> cases = {
-        {"key before the first topic", "Note=written first\n" + request, "a line comes before the first topic"},
         {"output given twice", Request({i, o, "o=" + Path("out/other.pdf")}),
          "the key \"o\" is given twice in topic [Parameter]"},
         {"key without a name", Request({i, o, "=value"}), "a key in topic [Parameter] has no name"},

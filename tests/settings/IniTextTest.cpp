@@ -136,6 +136,60 @@ TEST(IniTextParse, WritesBackInFileOrder)
         EXPECT_EQ(Rewrite(c.in), c.out) << c.name;
 }
 
+// Loaded with the text kept (topics split when used), the tables write the
+// same text as split at once, and hold the same keys once looked up.
+TEST(IniTextLoad, TopicsLeftWholeWriteAndReadAsSplitOnes)
+{
+    const std::vector<std::string> texts = {
+        "",
+        "[A]\r\na=1\r\n;note\r\nb\r\n",
+        "x=1\n;top\n[A]\na=2\n[B]\nb=1\n",
+        "[A]\na=1\n[]\nb=2\n[B]\nc=3\n",
+        "[A]\na=1\n[B]\n[C]\nc=1\n",
+        "[A] x\na=1\n[B c\nb=1\n",
+        "[A]\n=x\na=1\n",
+        std::string("[A]\n\0x\na=1\n", 11),
+        "[A]\nk=1\nj=0\nk=2\n",
+        "[A]\nk=1\nj=0\nk =1\n",
+        // The earlier occurrence, left whole, is split while the text is
+        // still being read.
+        "[A]\na=1\nb=2\n[B]\nc=3\n[a]\na=9\nd=4\n[C]\ne=5\n",
+        "[A]\n;x\na=1\n[A]\n;x\na=2\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        vbs::IniTables split;
+        vbs::ParseIniText(StringBase<char>(text), split);
+        vbs::IniTables whole;
+        vbs::LoadIniText(StringBase<char>(text), whole);
+        EXPECT_EQ(vbs::BuildIniText(whole), vbs::BuildIniText(split));
+        EXPECT_EQ(whole.order, split.order);
+        for (const auto& name : split.order) {
+            const vbs::IniTopic* a = split.Find(name);
+            const vbs::IniTopic* b = whole.Find(name);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->values, a->values);
+            EXPECT_EQ(b->order, a->order);
+        }
+        EXPECT_EQ(whole.lazyTopics, 0u);
+        EXPECT_TRUE(whole.source.empty()) << "released once every topic is split";
+    }
+}
+
+TEST(IniTextLoad, TopicsByPrefixGoInOnePassAndTheRestKeepsItsOrder)
+{
+    vbs::IniTables tables;
+    vbs::LoadIniText(StringBase<char>("[Task]\ns=1\n[Permissions a]\nk=1\n[Log]\nl\n[permissions b\\c]\nk=2\n"
+                                      "[Permissions]\nd=1\n[PermissionsX]\nx=1\n"),
+                     tables);
+    EXPECT_EQ(tables.RemoveStartingWith(StringBase<char>("Permissions ")), 2u);
+    EXPECT_EQ(tables.order, (std::vector<StringBase<char>>{StringBase<char>("Task"), StringBase<char>("Log"),
+                                                           StringBase<char>("Permissions"),
+                                                           StringBase<char>("PermissionsX")}));
+    EXPECT_EQ(vbs::BuildIniText(tables), "[Task]\ns=1\n\n[Log]\nl\n\n[Permissions]\nd=1\n\n[PermissionsX]\nx=1\n\n");
+    EXPECT_EQ(tables.RemoveStartingWith(StringBase<char>("Permissions ")), 0u);
+}
+
 TEST(IniTextParse, TopicsCaseInsensitiveKeysCaseSensitive)
 {
     vbs::IniTables tables;

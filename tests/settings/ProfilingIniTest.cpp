@@ -493,6 +493,48 @@ TEST_F(ProfilingIniFile, DeletedTopicsDoNotComeBack)
     EXPECT_EQ(roots, TextList{S("AB")});
 }
 
+TEST_F(ProfilingIniFile, TopicsByPrefixAreDeletedTogether)
+{
+    // What the generic way (each first-level topic that begins with the
+    // prefix, with the topics below it) would delete, in one pass.
+    Load("[Task]\ns=1\n[Permissions a]\nk=1\n[Permissions a\\x]\nk=2\n[permissions B]\nk=3\n"
+         "[Permissions]\np=1\n[Log]\nl\n");
+    mIni.SelectTopic(S("Task"));
+    mIni.DeleteTopicsStartingWith(S("Permissions "));
+    EXPECT_TRUE(mIni.GetTopicName().empty());
+    mIni.Flush();
+    EXPECT_EQ(ReadFile(mPath), "[Task]\ns=1\n\n[Permissions]\np=1\n\n[Log]\nl\n\n");
+    // Nothing to delete: nothing changes.
+    mIni.SelectTopic(S("Task"));
+    mIni.DeleteTopicsStartingWith(S("Permissions "));
+    EXPECT_EQ(mIni.GetTopicName(), "Task");
+    EXPECT_FALSE(mIni.IsChanged());
+}
+
+TEST_F(ProfilingIniFile, LoadTellsWhetherWritingBackKeepsEveryLine)
+{
+    struct Case {
+        std::string text;
+        bool kept;     // perhaps in another place
+        bool inPlace;
+    };
+    const std::vector<Case> cases = {
+        {"[A]\r\nk=1\r\n", true, true},
+        {"; first\r\n\r\n[A]\r\nk=1\r\n", true, false},
+        {"[A]\nk=1\n[Log]\n", true, false},
+        {"[A]\nk=1\nk=2\n", false, false},
+        {"[A]\nk=1\n[a]\nj=1\n", false, false},
+        {"", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Load(c.text);
+        EXPECT_EQ(mIni.WritesBackAsLoaded(false), c.kept);
+        EXPECT_EQ(mIni.WritesBackAsLoaded(true), c.inPlace);
+        EXPECT_TRUE(mIni.GetFileState().known || c.text.empty());
+    }
+}
+
 TEST_F(ProfilingIniFile, SubTopics)
 {
     Load("[P]\np=1\n[P\\C1]\na=1\n[P\\C1\\G]\ng=1\n[P\\C2]\nb=1\n[p\\c3]\nc=1\n[Q\\X]\nq=1\n[q]\nq=2\n");

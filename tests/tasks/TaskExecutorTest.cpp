@@ -218,4 +218,45 @@ TEST_F(TaskExecutorTest, HeaderThatDoesNotFitIsAnsweredOnce)
     EXPECT_TRUE(plugintest::CapturedSystemLog().empty());
 }
 
+TEST_F(TaskExecutorTest, AnsweredFileIsNotReadAgainUntilItChanges)
+{
+    const std::string path = mFolder + "/Task1.vbc";
+    WriteFile(path, kNewerRequest);
+    mExecutor.OnNextFile(path);
+    const std::string answered = ReadFile(path);
+    ASSERT_NE(answered.find("LastError=3509"), std::string::npos) << answered;
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+
+    // A request again, written in place with the size and time of the
+    // answer: to this host the file is as it left it, so it is not read.
+    std::string again = answered;
+    again.replace(again.find("State=Error"), 11, "State=Request");
+    const std::size_t error = again.find("Error=");
+    again.erase(error + 6, 2);
+    ASSERT_EQ(again.size(), answered.size());
+    WriteFile(path, again);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    for (int scan = 0; scan < 3; ++scan)
+        mExecutor.OnNextFile(path);
+    EXPECT_EQ(ReadFile(path), again);
+
+    // Another modification time: read and answered.
+    const struct timespec later[2] = {{0, UTIME_OMIT}, {st.st_mtim.tv_sec + 10, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+    mExecutor.OnNextFile(path);
+    EXPECT_EQ(ReadFile(path), answered);
+
+    // Another file of the same size and time under the name: read too.
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const std::string other = mFolder + "/other";
+    WriteFile(other, again);
+    const struct timespec same[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), same, 0), 0);
+    ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+    mExecutor.OnNextFile(path);
+    EXPECT_EQ(ReadFile(path), answered);
+}
+
 }  // namespace

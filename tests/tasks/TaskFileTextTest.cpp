@@ -1,5 +1,7 @@
 #include "tasks/TaskFileText.h"
 
+#include "base/settings/IniText.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,45 +10,64 @@
 namespace {
 
 using taskfiletext::AnswerWithError;
-using taskfiletext::StoreKeepsLines;
 using taskfiletext::WhatStoreChanges;
+
+// Whether the settings store, loading the text, says that writing it back
+// gives back every line (in its place with `inPlace`).
+bool StoreKeepsLines(const std::string& text, bool inPlace)
+{
+    vbs::IniTables tables;
+    vbs::IniReadBack readBack;
+    vbs::LoadIniText(vbs::StringBase<char>(text), tables, &readBack);
+    return readBack.Kept(inPlace);
+}
 
 TEST(TaskFileTextTest, StoreKeepsOrChangesLines)
 {
     struct Case {
         const char* name;
         std::string text;
-        bool trailingEmptyTopics;
+        bool inPlace;
         bool kept;
-        const char* what;  // when not kept
+        const char* what;  // when not kept (and not in place)
     };
     const std::vector<Case> cases = {
-        {"plain", "[A]\nk=v\n[B]\nx=1\n", false, true, ""},
-        {"crlf and blanks", "[A]\r\n  k = v \r\n\r\n[B]\r\nx=1", false, true, ""},
-        {"empty topic in the middle", "[A]\n[B]\nx=1\n", false, true, ""},
-        {"trailing empty topics allowed", "[A]\nk=v\n[Log]\n[Tool]\n", true, true, ""},
-        {"trailing empty topic", "[A]\nk=v\n[Log]\n", false, false, "the file ends with the empty topic [Log]"},
+        {"plain", "[A]\nk=v\n[B]\nx=1\n", true, true, ""},
+        {"crlf and blanks", "[A]\r\n  k = v \r\n\r\n[B]\r\nx=1", true, true, ""},
+        {"empty topic in the middle", "[A]\n[B]\nx=1\n", true, true, ""},
+        {"trailing empty topics allowed", "[A]\nk=v\n[Log]\n[Tool]\n", false, true, ""},
+        {"trailing empty topic in place", "[A]\nk=v\n[Log]\n", true, false, ""},
         // The store would drop the text with the topic.
-        {"text after a trailing empty topic", "[A]\nk=v\n[Log]\n[Tool] extra", true, false,
+        {"text after a trailing empty topic", "[A]\nk=v\n[Log]\n[Tool] extra", false, false,
          "text follows the topic name [Tool]"},
-        {"text after an earlier trailing empty topic", "[A]\nk=v\n[Log] x\n[Tool]\n", true, false,
+        {"text after an earlier trailing empty topic", "[A]\nk=v\n[Log] x\n[Tool]\n", false, false,
          "text follows the topic name [Log]"},
-        {"trailing empty topic without \"]\"", "[A]\nk=v\n[Tool\n", true, false,
+        {"trailing empty topic without \"]\"", "[A]\nk=v\n[Tool\n", false, false,
          "the topic line [Tool has no \"]\""},
-        {"line before the first topic", "; note\n[A]\nk=v\n", true, false, "a line comes before the first topic"},
-        {"key twice", "[A]\nk=1\nk=2\n", true, false, "the key \"k\" is given twice in topic [A]"},
-        {"key twice, trailing blank", "[A]\nk=1\nk =2\n", true, false, "the key \"k\" is given twice in topic [A]"},
+        // Written below the topic line: kept, but not in its place.
+        {"comment before the first topic", "; note\n[A]\nk=v\n", false, true, ""},
+        {"comment before the first topic in place", "; note\n[A]\nk=v\n", true, false, ""},
+        {"lines before a first topic without keys", "\r\n; note\r\nk=1\r\n[A]\r\n[B]\r\nj=2\r\n", false, true, ""},
+        {"lines before a last topic", "; note\nk=1\n[A]\n", false, true, ""},
+        {"lines and no topic", "; note\nk=1\n", false, false, "lines of it would be changed"},
+        {"key before the first topic and in it", "k=1\n[A]\nk=2\n", false, false,
+         "the key \"k\" is given twice in topic [A]"},
+        {"key before the first topic and in it, same value", "k=1\n[A]\nk=1\n", false, true, ""},
+        {"key twice", "[A]\nk=1\nk=2\n", false, false, "the key \"k\" is given twice in topic [A]"},
+        {"key twice, trailing blank", "[A]\nk=1\nk =2\n", false, false, "the key \"k\" is given twice in topic [A]"},
+        {"key twice, same value", "[A]\nk=1\nj=0\nk =1\n", true, true, ""},
         {"comment twice", "[A]\n;c\n;c\nk=1\n", true, true, ""},
-        {"key without a name", "[A]\n=1\n", true, false, "a key in topic [A] has no name"},
-        {"text after a topic name", "[A] x\nk=1\n", true, false, "text follows the topic name [A]"},
-        {"topic twice", "[A]\nk=1\n[a]\nj=2\n", true, false, "the topic [a] is given twice"},
-        {"zero byte", std::string("[A]\nk=\0\n", 8), true, false, "it holds a zero byte"},
+        {"key without a name", "[A]\n=1\n", false, false, "a key in topic [A] has no name"},
+        {"text after a topic name", "[A] x\nk=1\n", false, false, "text follows the topic name [A]"},
+        {"topic twice", "[A]\nk=1\n[a]\nj=2\n", false, false, "the topic [a] is given twice"},
+        {"topic without a name", "[A]\nk=1\n[]\nj=2\n[B]\nx=1\n", false, false, "a topic has no name"},
+        {"zero byte", std::string("[A]\nk=\0\n", 8), false, false, "it holds a zero byte"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(StoreKeepsLines(c.text, c.trailingEmptyTopics), c.kept);
-        if (!c.kept) {
-            EXPECT_EQ(WhatStoreChanges(c.text, c.trailingEmptyTopics), c.what);
+        EXPECT_EQ(StoreKeepsLines(c.text, c.inPlace), c.kept);
+        if (!c.kept && !c.inPlace) {
+            EXPECT_EQ(WhatStoreChanges(c.text, true), c.what);
         }
     }
 }
