@@ -97,9 +97,11 @@ void TaskExecutor::OnNextFile(const vbs::FileString& path)
     task.reset();
     if (failed)
         LogLeftAlone(path, reason);
-    // Only when nobody changed the file since the task last read or wrote
-    // it: a request written meanwhile is carried out at the next scan.
-    if (known && vbs::IniFileStateOf(path) == left)
+    // Only an answered file, and only when nobody changed it since the task
+    // last read or wrote it: a request written meanwhile is carried out at
+    // the next scan, and one whose answer could not be written (a full disk)
+    // is tried again.
+    if (!failed && known && vbs::IniFileStateOf(path) == left)
         mSettled[path] = left;
 }
 

@@ -33,9 +33,9 @@ public:
     // a regular file (a symbolic link, FIFO, device, folder) is skipped. A
     // file that the task leaves alone (it throws) is logged once, and again
     // only when the file (its identity, size or modification time) or the
-    // reason changes. A file that a task answered or left alone is not read
-    // again while it stays as the task last read or wrote it (identity,
-    // size, modification time).
+    // reason changes. A file that a task answered or left alone without
+    // throwing is not read again while it stays as the task last read or
+    // wrote it (identity, size, modification time).
     void OnNextFile(const vbs::FileString& path);
 
     // The folder of the scan: empty, the current folder.
@@ -62,7 +62,8 @@ private:
     void LogLeftAlone(const vbs::FileString& path, const std::string& reason);
 
     std::map<std::string, LoggedFile> mLogged;
-    // The files that a task answered or left alone, as it left them.
+    // The files that a task answered or left alone without throwing, as it
+    // left them.
     std::map<std::string, vbs::IniFileState> mSettled;
     // The files found by the scan that runs; what was logged or settled of
     // the others is forgotten after it.

@@ -437,6 +437,48 @@ TEST_F(TaskFaultsTest, ATaskFolderWithoutRoomKeepsTheRequestUntilThereIsRoom)
     EXPECT_TRUE(IsWholeProtectedFile(Path("out/doc.pdf"), Path("in/doc.pdf")));
 }
 
+TEST_F(TaskFaultsTest, AServingHostTriesARequestAgainOnceThereIsRoom)
+{
+    // The same host: a request whose answer could not be written is not
+    // taken for answered, although the file stays as it was. One request is
+    // carried out, one is answered in its text (a key given twice).
+    struct Case {
+        const char* extra;
+        const char* state;
+        const char* lastError;
+    };
+    const Case cases[] = {{"", "Finished", "<none>"}, {"comp=5\n", "Error", "3500"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        SmallFileSystem small(Path("tasks"));
+        if (!small.Mounted())
+            GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+        MakePdf(Path("in/doc.pdf"), 3, 2);
+        const std::string task = Path("tasks/Task1.vbc");
+        const std::string request = TaskText(Path("in/doc.pdf"), Path("out/doc.pdf")) + c.extra;
+        WriteFile(task, request);
+        small.Fill(0);
+        const std::string syslog = Path("syslog.txt");
+        std::remove(syslog.c_str());
+        Host host(Path("tasks"), mConfig.Path(), true,
+                  {"LD_PRELOAD=" PLIMO_SYSLOG_CAPTURE_LIBRARY, "PLIMO_SYSLOG_CAPTURE=" + syslog});
+        struct stat st;
+        const auto logged = [&] {
+            return stat(syslog.c_str(), &st) == 0 &&
+                   ReadFile(syslog).find("tasks/Task1.vbc") != std::string::npos;
+        };
+        ASSERT_TRUE(WaitFor(logged)) << (stat(syslog.c_str(), &st) == 0 ? ReadFile(syslog) : "nothing logged");
+        EXPECT_EQ(request, ReadFile(task));
+        small.Empty();
+        EXPECT_TRUE(WaitFor([&] { return KeyOf(ReadFile(task), "State") == c.state; })) << ReadFile(task);
+        EXPECT_EQ(0, host.Stop(SIGTERM));
+        EXPECT_EQ(c.lastError, KeyOf(ReadFile(task), "LastError")) << ReadFile(task);
+        if (c.lastError == std::string("<none>"))
+            EXPECT_TRUE(IsWholeProtectedFile(Path("out/doc.pdf"), Path("in/doc.pdf")));
+        std::remove(Path("out/doc.pdf").c_str());
+    }
+}
+
 TEST_F(TaskFaultsTest, FilesThatCannotBeCarriedOutAreLoggedAndAnsweredOnce)
 {
     // As many idle calls as ten seconds of serve (60 a second): a hundred
