@@ -467,28 +467,35 @@ std::string CheckWritten(const vbs::AtomicFile& file, Encryption encryption, con
     return std::string();
 }
 
-// Whether the trailer holds a string outside /ID and /Encrypt, directly or
-// in a direct array or dictionary: qpdf writes such a string at different
-// lengths in the two passes of an encrypted linearized write, and the
-// offsets of that file miss their objects.
-bool TrailerHoldsString(QPDFObjectHandle object, bool top = false)
+// Whether a direct object is a string or holds one in its direct parts.
+bool HoldsString(QPDFObjectHandle object)
 {
-    if (object.isString())
-        return !top;
-    if (object.isIndirect() && !top)
+    if (object.isIndirect())
         return false;
+    if (object.isString())
+        return true;
     if (object.isArray()) {
         for (QPDFObjectHandle& item : object.getArrayAsVector()) {
-            if (TrailerHoldsString(item))
+            if (HoldsString(item))
                 return true;
         }
     } else if (object.isDictionary()) {
         for (auto& entry : object.getDictAsMap()) {
-            if (top && (entry.first == "/ID" || entry.first == "/Encrypt"))
-                continue;
-            if (TrailerHoldsString(entry.second))
+            if (HoldsString(entry.second))
                 return true;
         }
+    }
+    return false;
+}
+
+// Whether the trailer holds a string outside /ID and /Encrypt: qpdf writes
+// such a string at different lengths in the two passes of an encrypted
+// linearized write, and the offsets of that file miss their objects.
+bool TrailerHoldsString(QPDF& pdf)
+{
+    for (auto& entry : pdf.getTrailer().getDictAsMap()) {
+        if (entry.first != "/ID" && entry.first != "/Encrypt" && HoldsString(entry.second))
+            return true;
     }
     return false;
 }
@@ -649,12 +656,8 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
         bool fileFailed = false;
         failure = WriteSave(source, doc, encryption, params, plan, linearize, file, secrets, renumbered, fileFailed);
         const bool warned = source.anyWarnings();
-        if (failure.empty() && !warned && linearize && encryption != Encryption::None &&
-            TrailerHoldsString(source.getTrailer(), true)) {
+        if (failure.empty() && !warned && linearize && encryption != Encryption::None && TrailerHoldsString(source))
             failure = CheckWritten(file, encryption, secrets);
-            if (!failure.empty())
-                file.Discard();
-        }
         repair = !fileFailed && (warned || !failure.empty());
         if (repair)
             file.Discard();
@@ -663,9 +666,9 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
             notLinearized = failure;
     }
     if (repair) {
-        const bool linearizeRepaired = linearize && notLinearized.empty();
-        failure = WriteRepaired(doc, encryption, params, plan, linearizeRepaired, file, secrets, renumbered,
-                                notLinearized);
+        const bool linearizeAgain = linearize && notLinearized.empty();
+        failure =
+            WriteRepaired(doc, encryption, params, plan, linearizeAgain, file, secrets, renumbered, notLinearized);
     }
     if (failure.empty())
         failure = CommitSave(file, plan);
