@@ -669,7 +669,8 @@ TEST_P(UnsoundWriteTest, AWrittenFileThatNeedsRepairIsWrittenAgainWithoutLineari
         const testsupport::CommandResult check =
             testsupport::RunCommand({"qpdf", std::string("--password=") + password, "--check", target});
         EXPECT_EQ(plain.exitCode, check.exitCode) << check.out << check.err;
-        EXPECT_EQ(testsupport::CountOccurrences(plain.err, "WARNING"), testsupport::CountOccurrences(check.err, "WARNING"))
+        EXPECT_EQ(testsupport::CountOccurrences(plain.err, "WARNING"),
+                  testsupport::CountOccurrences(check.err, "WARNING"))
             << check.err;
         EXPECT_EQ(std::string::npos, check.err.find("damaged")) << check.err;
         EXPECT_NE(std::string::npos, check.out.find(notLinearized ? "File is not linearized" : "File is linearized"))
@@ -680,7 +681,8 @@ TEST_P(UnsoundWriteTest, AWrittenFileThatNeedsRepairIsWrittenAgainWithoutLineari
     EXPECT_EQ(c.method == StdEncryptMethodAESV2 ? "AESv2" : "RC4",
               hostfixtures::ValueOf(shown, "stream encryption method"))
         << shown;
-    EXPECT_FALSE(testsupport::FileExists(mDir.File(".saved.pdf.tmp")));
+    for (const std::string& name : testsupport::FolderNames(mDir.Path()))
+        EXPECT_NE('.', name[0]) << "a temporary file is left: " << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
