@@ -18,6 +18,9 @@
 //     peak above its idle process, in each class;
 //   - memory growth: from the smallest class to the largest, the task's
 //     peak above idle grows by at most 1.2 times what the floor's grows.
+// Then one document of some 120 MB (forty photographs) goes through a task
+// alone, against the floor: the task's whole peak memory at most the
+// floor's plus 30 MB, its time at most 1.3 times the floor's (best of three).
 // Missed goals do not change the exit status; a failed run does (1).
 //
 // Run: build/bench/bin/task_bench [SCALE]   (SCALE multiplies the number of
@@ -282,6 +285,31 @@ void MakeCopies(const std::string& master, const std::string& folder, const char
     }
 }
 
+long long FolderBytes(const std::string& folder)
+{
+    long long bytes = 0;
+    for (const std::string& name : PdfNames(folder)) {
+        struct stat st;
+        if (::stat((folder + "/" + name).c_str(), &st) == 0)
+            bytes += st.st_size;
+    }
+    return bytes;
+}
+
+// Makes the folders of a class and `files` copies of its master in its
+// "in" folder; answers the class's folder and the size of one copy in MB.
+std::string PrepareClass(const SizeClass& size, const std::string& work, int files, double& megabytes)
+{
+    const std::string base = work + "/" + size.name;
+    for (const char* sub : {"", "/in", "/out-floor", "/out-task", "/out-qpdf"})
+        ::mkdir((base + sub).c_str(), 0700);
+    const std::string master = MakeMaster(size, base);
+    MakeCopies(master, base + "/in", size.name, files);
+    ::unlink(master.c_str());
+    megabytes = FolderBytes(base + "/in") / 1e6 / files;
+    return base;
+}
+
 // ---- The three runs -----------------------------------------------------
 
 // qpdf's library in one process: what the host does for each document.
@@ -349,6 +377,8 @@ constexpr int kRounds = 3;
 constexpr double kTimeGoalFloor = 1.15;    // task/floor
 constexpr double kTimeGoalCommand = 0.67;  // task/command loop
 constexpr double kMemoryGoal = 1.2;        // above idle, task/floor; also for the growth
+constexpr double kSingleTimeGoal = 1.3;    // one large document: task/floor
+constexpr double kSingleMemoryGoalMb = 30; // one large document: whole peaks, task - floor
 
 const char* Verdict(double ratio, double goal)
 {
@@ -365,16 +395,6 @@ RunResult Best(const RunResult& so, const RunResult& next, int round)
     return next.seconds < so.seconds ? next : so;
 }
 
-long long FolderBytes(const std::string& folder)
-{
-    long long bytes = 0;
-    for (const std::string& name : PdfNames(folder)) {
-        struct stat st;
-        if (::stat((folder + "/" + name).c_str(), &st) == 0)
-            bytes += st.st_size;
-    }
-    return bytes;
-}
 
 }  // namespace
 
@@ -434,13 +454,8 @@ int main(int argc, char** argv)
     int failures = 0;
     for (const SizeClass& size : classes) {
         const int files = std::max(1, static_cast<int>(size.files * scale + 0.5));
-        const std::string base = work + "/" + size.name;
-        for (const char* sub : {"", "/in", "/out-floor", "/out-task", "/out-qpdf"})
-            ::mkdir((base + sub).c_str(), 0700);
-        const std::string master = MakeMaster(size, base);
-        MakeCopies(master, base + "/in", size.name, files);
-        ::unlink(master.c_str());
-        const double megabytes = FolderBytes(base + "/in") / 1e6 / files;
+        double megabytes = 0;
+        const std::string base = PrepareClass(size, work, files, megabytes);
 
         // The files are read once before, so that every run finds them in
         // the page cache; each run is the best of three, taken in turns.
@@ -491,6 +506,30 @@ int main(int argc, char** argv)
         const double ratio = floorGrowth > 0 ? taskGrowth / floorGrowth : (taskGrowth <= 0 ? 0 : 1e9);
         std::printf("  memory growth per MB of document: floor %.2f MB, task %.2f MB; task/floor %.2f <= %.1f %s\n",
                     floorGrowth, taskGrowth, ratio, kMemoryGoal, Verdict(ratio, kMemoryGoal));
+    }
+
+    // One large document alone: whole peaks, as a user sees them.
+    const SizeClass single = {"single", 1, 80, 40, 1680, haveFont};
+    double singleMb = 0;
+    const std::string singleBase = PrepareClass(single, work, 1, singleMb);
+    RunResult floor;
+    RunResult task;
+    for (int round = 0; round < kRounds; ++round) {
+        floor = Best(floor, RunFloor(singleBase + "/in", singleBase + "/out-floor"), round);
+        task = Best(task, RunTask(singleBase, singleBase + "/in", singleBase + "/out-task"), round);
+    }
+    if (floor.status != 0 || task.status != 0) {
+        std::fprintf(stderr, "single: a run failed (floor %d, task %d)\n", floor.status, task.status);
+        ++failures;
+    } else {
+        const double floorMb = floor.peakKb / 1024.0;
+        const double taskMb = task.peakKb / 1024.0;
+        const double timeRatio = task.seconds / floor.seconds;
+        std::printf("  one document of %.0f MB: time floor %.2f s, task %.2f s; task/floor %.2f <= %.1f %s; "
+                    "peak memory floor %.1f MB, task %.1f MB; task - floor %.1f MB <= %.0f MB %s\n",
+                    singleMb, floor.seconds, task.seconds, timeRatio, kSingleTimeGoal,
+                    Verdict(timeRatio, kSingleTimeGoal), floorMb, taskMb, taskMb - floorMb, kSingleMemoryGoalMb,
+                    Verdict(taskMb - floorMb, kSingleMemoryGoalMb));
     }
 
     // PLIMO_BENCH_KEEP=1 keeps the documents for a profile of the runs.

@@ -36,6 +36,7 @@ struct _t_CosDoc {
     std::string path;
     PDDoc pdDoc = nullptr;     // null for a Cos document opened alone
     bool locked = false;       // read without its password: structure only
+    bool warned = false;       // qpdf warned while reading it: it was repaired
     std::string lockedBytes;   // the file as read in the locked state
     std::string cleanBytes;    // a damaged file's plain rewrite, which qpdf reads
     std::vector<acrohost::ArenaEntry> arena{acrohost::ArenaEntry()};  // index 0: null object

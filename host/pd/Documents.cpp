@@ -663,6 +663,7 @@ void LoadCos(_t_CosDoc& cos, const std::string& path, const char* password, bool
         }
     }
     repaired = !locked && qpdf->anyWarnings();
+    bool warned = repaired;
     // Damage anywhere shows once every object is read. Without repair a
     // file with objects that cannot be read is refused, as qpdf would write
     // them as null. With repair, a file whose cross-reference table
@@ -687,6 +688,7 @@ void LoadCos(_t_CosDoc& cos, const std::string& path, const char* password, bool
         for (const QPDFExc& warning : warnings)
             rebuilt = rebuilt || std::string(warning.what()).find("reconstruct") != std::string::npos;
         repaired = repaired || rebuilt;
+        warned = warned || !warnings.empty();
         if (rebuilt && PlainRewrite(path, cleanBytes)) {
             auto clean = std::make_unique<QPDF>();
             clean->setSuppressWarnings(true);
@@ -703,6 +705,7 @@ void LoadCos(_t_CosDoc& cos, const std::string& path, const char* password, bool
     }
     cos.qpdf = std::move(qpdf);
     cos.locked = locked;
+    cos.warned = warned;
     cos.lockedBytes = std::move(lockedBytes);
     cos.cleanBytes = std::move(cleanBytes);
     cos.path = path;

@@ -74,19 +74,13 @@ void ApplyStandardSecurity(QPDFWriter& writer, const StdSecurityDataRec& data, S
     }
 }
 
-// The writer's output into an atomic file, in large pieces, or into memory
-// as it comes.
+// The writer's output into an atomic file, in large pieces.
 class FilePipeline : public Pipeline {
 public:
-    explicit FilePipeline(vbs::AtomicFile& file) : Pipeline("save", nullptr), mFile(&file) { mBuffer.reserve(kPiece); }
-    explicit FilePipeline(std::string& memory) : Pipeline("save", nullptr), mMemory(&memory) {}
+    explicit FilePipeline(vbs::AtomicFile& file) : Pipeline("save", nullptr), mFile(file) { mBuffer.reserve(kPiece); }
 
     void write(unsigned char const* data, size_t len) override
     {
-        if (mMemory != nullptr) {
-            mMemory->append(reinterpret_cast<const char*>(data), len);
-            return;
-        }
         if (mBuffer.size() + len > kPiece)
             Flush();
         if (len >= kPiece)
@@ -111,11 +105,10 @@ private:
     void Put(unsigned char const* data, size_t len)
     {
         if (mError == 0 && len > 0)
-            mError = mFile->Write(data, len);
+            mError = mFile.Write(data, len);
     }
 
-    vbs::AtomicFile* mFile = nullptr;
-    std::string* mMemory = nullptr;
+    vbs::AtomicFile& mFile;
     int mError = 0;
     std::vector<unsigned char> mBuffer;
 };
@@ -393,48 +386,28 @@ std::string WriteDocument(QPDF& source, QPDF& kept, Encryption encryption, const
     return std::string();
 }
 
-// Step 2: the document as qpdf's own plain rewrite writes it, unencrypted,
-// into memory. qpdf repairs a damaged document while it writes it, and what
-// it recovers depends on the order in which the write reads the objects:
-// this write reads them as qpdf's rewrite does, once, and every later write
-// starts from a fresh read of its clean result.
-std::string WritePlain(_t_PDDoc& doc, const PDDocSaveParamsRec& params, std::string& bytes, SaveSecrets& secrets,
-                       Renumbering& renumbered)
-{
-    FilePipeline out(bytes);
-    DictionaryPatch none;
-    PDDocSaveParamsRec plain = params;
-    plain.major = 0;
-    return WriteDocument(*doc.cos.qpdf, *doc.cos.qpdf, Encryption::None, nullptr, plain, false, out, secrets,
-                         renumbered, none);
-}
-
-// Step 3: the plain bytes, read afresh, written with the save's security
-// (the kept one being the document's) into a temporary file beside the
-// target (same folder, so that the commit is atomic). `renumbered` as for
-// WriteDocument, over the plain file's objects. The failure's text; empty
-// when the whole document is written.
-std::string WriteSave(const std::string& bytes, _t_PDDoc& doc, Encryption encryption, const PDDocSaveParamsRec& params,
+// Step 2: one write of `source` with the save's security (the kept one
+// being the document's) into a temporary file beside the target (same
+// folder, so that the commit is atomic). `renumbered` as for WriteDocument.
+// The failure's text, with `fileFailed` when the file could not be made or
+// written; empty when the whole document is written.
+std::string WriteSave(QPDF& source, _t_PDDoc& doc, Encryption encryption, const PDDocSaveParamsRec& params,
                       const SavePlan& plan, bool linearize, vbs::AtomicFile& file, SaveSecrets& secrets,
-                      Renumbering& renumbered)
+                      Renumbering& renumbered, bool& fileFailed)
 {
-    QPDF again;
-    again.setSuppressWarnings(true);
-    again.setAttemptRecovery(false);
-    try {
-        again.processMemoryFile(plan.target.c_str(), bytes.data(), bytes.size());
-    } catch (const std::exception& e) {
-        return std::string("the document does not read again: ") + e.what();
-    }
+    fileFailed = false;
     const int error = file.Create(plan.target, plan.mode);
-    if (error != 0)
+    if (error != 0) {
+        fileFailed = true;
         return std::strerror(error);
+    }
     DictionaryPatch patch;
     std::string failure;
     try {
         FilePipeline out(file);
-        failure = WriteDocument(again, *doc.cos.qpdf, encryption, doc.newSecurityData, params, linearize, out,
+        failure = WriteDocument(source, *doc.cos.qpdf, encryption, doc.newSecurityData, params, linearize, out,
                                 secrets, renumbered, patch);
+        fileFailed = out.Error() != 0;
     } catch (...) {
         file.Discard();
         throw;
@@ -443,6 +416,150 @@ std::string WriteSave(const std::string& bytes, _t_PDDoc& doc, Encryption encryp
         failure = PatchDictionary(file.Descriptor(), patch);
     if (!failure.empty())
         file.Discard();
+    return failure;
+}
+
+// A stream for qpdf over the written bytes of `fd`, from their start; null
+// (errno set) when there is none. Closing it leaves `fd` open.
+std::FILE* StreamOf(int fd)
+{
+    const int copy = ::dup(fd);
+    if (copy < 0)
+        return nullptr;
+    std::FILE* stream = ::fdopen(copy, "rb");
+    if (stream == nullptr) {
+        const int error = errno;
+        ::close(copy);
+        errno = error;
+        return nullptr;
+    }
+    std::rewind(stream);
+    return stream;
+}
+
+// Whether qpdf reads a written file as it stands, without repair: its
+// cross-reference and every object, with no warning, opened with the
+// save's password or key. The reason when it does not; empty when it does.
+std::string CheckWritten(const vbs::AtomicFile& file, Encryption encryption, const SaveSecrets& secrets)
+{
+    std::FILE* stream = StreamOf(file.Descriptor());
+    if (stream == nullptr)
+        return std::strerror(errno);
+    QPDF written;
+    written.setSuppressWarnings(true);
+    written.setAttemptRecovery(false);
+    SecretText password;
+    if (encryption == Encryption::New) {
+        password.text = !secrets.owner.text.empty() ? secrets.owner.text : secrets.user.text;
+    } else if (encryption == Encryption::Keep) {
+        HexOf(secrets.key.text, password.text);
+        written.setPasswordIsHexKey(true);
+    }
+    try {
+        written.processFile("the written file", stream, true, password.text.c_str());
+        for (QPDFObjectHandle& object : written.getAllObjects())
+            object.getTypeCode();
+    } catch (const std::exception& e) {
+        return std::string("the written file does not read back: ") + e.what();
+    }
+    if (written.anyWarnings())
+        return std::string("the written file does not read back: ") + written.getWarnings().front().what();
+    return std::string();
+}
+
+// Whether a direct object is a string or holds one in its direct parts.
+bool HoldsString(QPDFObjectHandle object)
+{
+    if (object.isIndirect())
+        return false;
+    if (object.isString())
+        return true;
+    if (object.isArray()) {
+        for (QPDFObjectHandle& item : object.getArrayAsVector()) {
+            if (HoldsString(item))
+                return true;
+        }
+    } else if (object.isDictionary()) {
+        for (auto& entry : object.getDictAsMap()) {
+            if (HoldsString(entry.second))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether the trailer holds a string outside /ID and /Encrypt: qpdf writes
+// such a string at different lengths in the two passes of an encrypted
+// linearized write, and the offsets of that file miss their objects.
+bool TrailerHoldsString(QPDF& pdf)
+{
+    for (auto& entry : pdf.getTrailer().getDictAsMap()) {
+        if (entry.first != "/ID" && entry.first != "/Encrypt" && HoldsString(entry.second))
+            return true;
+    }
+    return false;
+}
+
+// Step 3, for a document that qpdf had to repair, or could not write as
+// it stands: qpdf repairs a damaged document while it writes it, and what it
+// recovers depends on the order in which the write reads the objects. So
+// qpdf's own plain rewrite is written once, unencrypted, into an unnamed
+// file beside the target, and each save write starts from a fresh read of
+// that clean result (a failed write leaves the qpdf object it used changed).
+// Each written file is read back before it counts; one that does not read
+// cleanly linearized is written again without linearization, its reason in
+// `notLinearized`. `renumbered` as for WriteDocument. The failure's text;
+// empty when a sound file is written.
+std::string WriteRepaired(_t_PDDoc& doc, Encryption encryption, const PDDocSaveParamsRec& params,
+                          const SavePlan& plan, bool linearize, vbs::AtomicFile& file, SaveSecrets& secrets,
+                          Renumbering& renumbered, std::string& notLinearized)
+{
+    vbs::AtomicFile plainFile;
+    bool fileFailed = false;
+    std::string failure;
+    {
+        PDDocSaveParamsRec plain = params;
+        plain.major = 0;
+        SavePlan plainPlan = plan;
+        plainPlan.mode = S_IRUSR | S_IWUSR;
+        failure = WriteSave(*doc.cos.qpdf, doc, Encryption::None, plain, plainPlan, false, plainFile, secrets,
+                            renumbered, fileFailed);
+    }
+    if (!failure.empty())
+        return failure;
+    Renumbering onward;
+    for (const auto& entry : renumbered) {
+        if (entry.second.isIndirect())
+            onward[entry.second] = QPDFObjGen();
+    }
+    for (const bool linearized : {linearize, false}) {
+        QPDF again;
+        again.setSuppressWarnings(true);
+        again.setAttemptRecovery(false);
+        std::FILE* stream = StreamOf(plainFile.Descriptor());
+        if (stream == nullptr)
+            return std::strerror(errno);
+        try {
+            again.processFile(plan.target.c_str(), stream, true);
+        } catch (const std::exception& e) {
+            return std::string("the document does not read again: ") + e.what();
+        }
+        failure = WriteSave(again, doc, encryption, params, plan, linearized, file, secrets, onward, fileFailed);
+        if (failure.empty()) {
+            failure = CheckWritten(file, encryption, secrets);
+            if (!failure.empty())
+                file.Discard();
+        }
+        if (failure.empty() || fileFailed || !linearized)
+            break;
+        // Linearizing is an optimisation: a document that qpdf can write but
+        // not linearize soundly is saved without it.
+        notLinearized = failure;
+    }
+    for (auto& entry : renumbered) {
+        auto it = onward.find(entry.second);
+        entry.second = it != onward.end() ? it->second : QPDFObjGen();
+    }
     return failure;
 }
 
@@ -527,29 +644,31 @@ void SaveDocument(_t_PDDoc& doc, const PDDocSaveParamsRec& params)
     Renumbering renumbered;
     for (const auto& entry : doc.cos.indirectIds)
         renumbered[entry.first] = QPDFObjGen();
-    std::string bytes;
-    std::string failure = WritePlain(doc, params, bytes, secrets, renumbered);
-    Renumbering onward;
-    for (const auto& entry : renumbered) {
-        if (entry.second.isIndirect())
-            onward[entry.second] = QPDFObjGen();
-    }
+    QPDF& source = *doc.cos.qpdf;
     vbs::AtomicFile file;
     const bool linearize = (params.saveFlags & PDSaveLinearized) != 0;
-    const bool plainWritten = failure.empty();
-    if (plainWritten)
-        failure = WriteSave(bytes, doc, encryption, params, plan, linearize, file, secrets, onward);
-    // Linearizing is an optimisation: a document that qpdf can write but not
-    // linearize is saved without it, from a fresh read again, as a failed
-    // write leaves the qpdf object it used changed.
+    std::string failure;
     std::string notLinearized;
-    if (!failure.empty() && linearize && plainWritten) {
-        notLinearized = failure;
-        failure = WriteSave(bytes, doc, encryption, params, plan, false, file, secrets, onward);
+    bool repair = doc.cos.warned || source.anyWarnings();
+    if (!repair) {
+        // A document that qpdf reads without repair is written once, and
+        // counts as written unless qpdf warned while writing it.
+        bool fileFailed = false;
+        failure = WriteSave(source, doc, encryption, params, plan, linearize, file, secrets, renumbered, fileFailed);
+        const bool warned = source.anyWarnings();
+        if (failure.empty() && !warned && linearize && encryption != Encryption::None && TrailerHoldsString(source))
+            failure = CheckWritten(file, encryption, secrets);
+        repair = !fileFailed && (warned || !failure.empty());
+        if (repair)
+            file.Discard();
+        // Read cleanly and written without warning: what failed was linearizing.
+        if (repair && !warned && linearize)
+            notLinearized = failure;
     }
-    for (auto& entry : renumbered) {
-        auto it = onward.find(entry.second);
-        entry.second = it != onward.end() ? it->second : QPDFObjGen();
+    if (repair) {
+        const bool linearizeAgain = linearize && notLinearized.empty();
+        failure =
+            WriteRepaired(doc, encryption, params, plan, linearizeAgain, file, secrets, renumbered, notLinearized);
     }
     if (failure.empty())
         failure = CommitSave(file, plan);

@@ -330,3 +330,100 @@ INSTANTIATE_TEST_SUITE_P(FlippedBits, HostSaveDamaged,
                          });
 
 }  // namespace
+
+namespace {
+
+// ---- A written file that needs repair is no saved file ---------------------------
+
+// Inputs whose protected, linearized write by qpdf is broken: a string in
+// the trailer, which qpdf writes at another length in each pass.
+enum class Unsound {
+    ManualInfoFlipped,  // valgrind's manual, the R of its /Info reference flipped
+    TextInfoFlipped,    // a generated text document, flipped likewise
+    TextTrailerString   // a generated text document, clean, a string in its trailer
+};
+
+struct UnsoundCase {
+    const char* name;
+    Unsound input;
+    bool task;  // protected by a task file, else by "Save encrypted document"
+};
+
+void PrintTo(const UnsoundCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HostSaveUnsound : public HostSaveTest, public testing::WithParamInterface<UnsoundCase> {};
+
+// The task logs SUCCESS, and the author's save succeeds, only with a file
+// that reads without repair: written again without linearization, as the
+// host says, and as clean as qpdf's own plain rewrite of the input.
+TEST_P(HostSaveUnsound, ASaveSucceedsOnlyWithAFileThatReadsWithoutRepair)
+{
+    const UnsoundCase& c = GetParam();
+    std::string bytes;
+    if (c.input == Unsound::ManualInfoFlipped) {
+        const std::string manual = hostfixtures::ValgrindManual(mScripts.Path());
+        if (manual.empty())
+            GTEST_SKIP() << "valgrind's manual is not installed (package valgrind)";
+        bytes = hostfixtures::InfoReferenceFlipped(ReadFile(manual));
+    } else if (c.input == Unsound::TextInfoFlipped) {
+        bytes = hostfixtures::InfoReferenceFlipped(hostfixtures::ClassicTextPdf(30));
+    } else {
+        bytes = hostfixtures::ClassicTextPdf(30, "/Note (from the producer)");
+    }
+    const std::string input = Work("input.pdf");
+    WriteFile(input, bytes);
+    const std::string byQpdf = mScripts.File("by-qpdf.pdf");
+    RunCommand({"qpdf", "--encrypt", "u", "o", "128", "--use-aes=y", "--", "--linearize", "--object-streams=disable",
+                input, byQpdf});
+    const CommandResult broken = RunCommand({"qpdf", "--check", "--password=o", byQpdf});
+    ASSERT_THAT(broken.err, HasSubstr("xref not found")) << "the case must be one that qpdf writes broken";
+    const std::string plain = mScripts.File("plain.pdf");
+    RunCommand({"qpdf", input, plain});
+    const CommandResult plainCheck = RunCommand({"qpdf", "--check", plain});
+
+    const std::string output = Work("out.pdf");
+    CommandResult r;
+    if (c.task) {
+        WriteFile(Work("Task1.vbc"),
+                  "[VEXAMONT Control File]\nGuid={00000000-0000-1100-8000-0000C06B5161}\n"
+                  "Description=VEXA Plimo Pdf Task File\nVersion=1.00\nEncoding=UTF-8\n\n"
+                  "[Task]\nState=Request\nMajorVersion=11\nMinorVersion=15\n\n[Parameter]\ni=" +
+                      input + "\no=" + output + "\ncomp=7\n");
+        r = Run("idle 7\n");
+        const std::string task = ReadFile(Work("Task1.vbc"));
+        EXPECT_THAT(task, HasSubstr("State=Finished"));
+        EXPECT_THAT(task, HasSubstr("SUCCESS"));
+    } else {
+        r = Run("open " + input + "\ndialog-click FrmSecurity ok\nanswer-save " + output +
+                "\nexec VEXA:SaveEncPDF\n");
+    }
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(output + ": saved without linearization: the written file does not read back"));
+    const std::string owner = testsupport::DerivedPassword(kKeyHex, "owner", FirstIdOf(output));
+    const CommandResult check = RunCommand({"qpdf", "--check", "--password=" + owner, output});
+    EXPECT_EQ(plainCheck.exitCode, check.exitCode) << check.out << check.err;
+    EXPECT_EQ(testsupport::CountOccurrences(plainCheck.err, "WARNING"),
+              testsupport::CountOccurrences(check.err, "WARNING"))
+        << check.err;
+    EXPECT_THAT(check.err, Not(HasSubstr("damaged")));
+    EXPECT_THAT(check.out, HasSubstr("File is not linearized"));
+    EXPECT_EQ(RunCommand({"qpdf", "--show-npages", plain}).out,
+              RunCommand({"qpdf", "--show-npages", "--password=" + owner, output}).out);
+    for (const std::string& printed : mOutputs)
+        EXPECT_THAT(printed, Not(HasSubstr(owner)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TrailerStrings, HostSaveUnsound,
+    testing::Values(UnsoundCase{"TaskManualInfoFlipped", Unsound::ManualInfoFlipped, true},
+                    UnsoundCase{"AuthorManualInfoFlipped", Unsound::ManualInfoFlipped, false},
+                    UnsoundCase{"TaskTextInfoFlipped", Unsound::TextInfoFlipped, true},
+                    UnsoundCase{"AuthorTextInfoFlipped", Unsound::TextInfoFlipped, false},
+                    UnsoundCase{"TaskTextTrailerString", Unsound::TextTrailerString, true},
+                    UnsoundCase{"AuthorTextTrailerString", Unsound::TextTrailerString, false}),
+    [](const testing::TestParamInfo<UnsoundCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -169,9 +169,11 @@ std::string PdfOfObjects(const std::vector<std::string>& objects, const std::str
            std::to_string(xref) + "\n%%EOF\n";
 }
 
-// A realistic text PDF of `pages` pages (Helvetica, forty lines a page),
-// rewritten by qpdf into compressed object streams, as current tools write.
-std::string TextPdf(const std::string& folder, int pages)
+namespace {
+
+// The objects of a text PDF of `pages` pages (Helvetica, forty lines a
+// page), the catalog first.
+std::vector<std::string> TextObjects(int pages)
 {
     std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "",
                                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"};
@@ -189,7 +191,16 @@ std::string TextPdf(const std::string& folder, int pages)
         kids += std::to_string(number) + " 0 R ";
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-    testsupport::WriteFile(folder + "/plain-text.pdf", PdfOfObjects(objects));
+    return objects;
+}
+
+}  // namespace
+
+// A realistic text PDF of `pages` pages, rewritten by qpdf into compressed
+// object streams, as current tools write.
+std::string TextPdf(const std::string& folder, int pages)
+{
+    testsupport::WriteFile(folder + "/plain-text.pdf", PdfOfObjects(TextObjects(pages)));
     const std::string path = folder + "/text.pdf";
     const testsupport::CommandResult made = testsupport::RunCommand(
         {"qpdf", "--deterministic-id", "--object-streams=generate", "--compress-streams=y",
@@ -197,6 +208,17 @@ std::string TextPdf(const std::string& folder, int pages)
     EXPECT_EQ(0, made.exitCode) << made.err;
     std::remove((folder + "/plain-text.pdf").c_str());
     return path;
+}
+
+std::string ClassicTextPdf(int pages, const std::string& trailerEntries)
+{
+    std::vector<std::string> objects = TextObjects(pages);
+    objects.push_back("<< /Title (A text document) /Producer (hostfixtures) >>");
+    const std::string pdf = PdfOfObjects(objects);
+    // The trailer follows the cross-reference table: no offset moves.
+    const size_t at = pdf.rfind(" /Root 1 0 R");
+    return pdf.substr(0, at) + " /Info " + std::to_string(objects.size()) + " 0 R " + trailerEntries +
+           pdf.substr(at);
 }
 
 // Valgrind's manual (397 pages), as Debian installs it; empty when absent.
@@ -222,6 +244,18 @@ std::string Flipped(const std::string& path, unsigned seed, int count)
         bytes[at] = static_cast<char>(bytes[at] ^ (1u << (random() % 8)));
     }
     return bytes;
+}
+
+std::string InfoReferenceFlipped(std::string pdf)
+{
+    const size_t info = pdf.find("/Info ", pdf.rfind("trailer"));
+    const size_t reference = info == std::string::npos ? info : pdf.find('R', info);
+    if (reference == std::string::npos) {
+        ADD_FAILURE() << "no /Info reference in the last trailer";
+        return pdf;
+    }
+    pdf[reference] = static_cast<char>(pdf[reference] ^ 1);
+    return pdf;
 }
 
 // The page count (qpdf) and the text of each page (mutool, one file a page).

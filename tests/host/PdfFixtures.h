@@ -51,11 +51,18 @@ std::string PdfOfObjects(const std::vector<std::string>& objects, const std::str
 // Writes a realistic text PDF of `pages` pages (Helvetica, forty lines a
 // page, compressed object streams) into folder/text.pdf; answers its path.
 std::string TextPdf(const std::string& folder, int pages);
+// A text PDF of `pages` pages as PdfOfObjects writes it, with an /Info
+// dictionary and `trailerEntries` (PDF text) in its trailer.
+std::string ClassicTextPdf(int pages, const std::string& trailerEntries = std::string());
 // Valgrind's manual (397 pages) unpacked into folder/valgrind.pdf; empty
 // when the package is not installed.
 std::string ValgrindManual(const std::string& folder);
 // The bytes of `path` with `count` single bits flipped where the seed chooses.
 std::string Flipped(const std::string& path, unsigned seed, int count);
+// `pdf` with one bit of its last trailer flipped: the R of its /Info
+// reference becomes an S, which qpdf reads as a string under a key of its
+// own, and /Info as an integer where a dictionary belongs.
+std::string InfoReferenceFlipped(std::string pdf);
 // The page count (qpdf) and the text of each page (mutool, one file a page).
 std::vector<std::string> PageTexts(const std::string& path, const std::string& password, size_t& pages);
 

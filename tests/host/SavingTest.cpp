@@ -603,3 +603,95 @@ INSTANTIATE_TEST_SUITE_P(FlippedBits, DamagedSaveTest,
                          });
 
 }  // namespace
+
+namespace {
+
+// Inputs that qpdf reads (repairing the damaged one) but writes broken when
+// it encrypts and linearizes them: a string in the trailer.
+struct UnsoundCase {
+    const char* name;
+    bool damaged;  // the /Info reference flipped, else a clean string entry
+    ASInt32 method;
+    bool kept;  // the later save keeps the encryption of a first, plain save
+};
+
+void PrintTo(const UnsoundCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UnsoundWriteTest : public SavingTest, public ::testing::WithParamInterface<UnsoundCase> {};
+
+// A linearized save whose written file does not read back without repair is
+// written again without linearization and says so: what it leaves reads as
+// cleanly as qpdf's own plain rewrite of the input.
+TEST_P(UnsoundWriteTest, AWrittenFileThatNeedsRepairIsWrittenAgainWithoutLinearization)
+{
+    const UnsoundCase c = GetParam();
+    const std::string input = mDir.File("input.pdf");
+    testsupport::WriteFile(input, c.damaged ? hostfixtures::InfoReferenceFlipped(hostfixtures::ClassicTextPdf(20))
+                                            : hostfixtures::ClassicTextPdf(20, "/Note (from the producer)"));
+    const testsupport::CommandResult read = testsupport::RunCommand({"qpdf", "--check", input});
+    EXPECT_EQ(c.damaged ? 3 : 0, read.exitCode) << read.out << read.err;
+    // qpdf's own plain rewrite is the measure: it keeps the integer /Info
+    // of the damaged one, which qpdf's check warns about once.
+    testsupport::RunCommand({"qpdf", input, mDir.File("plain.pdf")});
+    const testsupport::CommandResult plain = testsupport::RunCommand({"qpdf", "--check", mDir.File("plain.pdf")});
+    const std::string byQpdf = mDir.File("by-qpdf.pdf");
+    testsupport::RunCommand({"qpdf", "--encrypt", "u", "o", "128", "--use-aes=y", "--", "--linearize",
+                             "--object-streams=disable", input, byQpdf});
+    const testsupport::CommandResult broken = testsupport::RunCommand({"qpdf", "--check", "--password=o", byQpdf});
+    ASSERT_NE(std::string::npos, (broken.out + broken.err).find("xref not found")) << "the case must be one that "
+                                                                                       "qpdf writes broken";
+
+    const std::string target = mDir.File("saved.pdf");
+    PDDoc doc = OpenWith(input, nullptr);
+    Protect(doc, 4, c.method, 0x804);
+    if (c.kept) {
+        Save(doc, mDir.File("first.pdf"), PDSaveFull);
+        PDDocClose(doc);
+        Authorization auth;
+        auth.password = kUser;
+        doc = OpenWith(mDir.File("first.pdf"), &auth);
+    }
+    ::testing::internal::CaptureStderr();
+    Save(doc, target);
+    const std::string warning = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(20, PDDocGetNumPages(doc));
+    PDDocClose(doc);
+    // RC4 keeps a string's length, and only where its encrypted bytes are
+    // written at another length is the linearized file broken.
+    const bool notLinearized =
+        warning.find("saved.pdf: saved without linearization: the written file does not read back") !=
+        std::string::npos;
+    EXPECT_TRUE(notLinearized || c.method == StdEncryptMethodRC4) << warning;
+    for (const char* password : {kUser, kOwner}) {
+        const testsupport::CommandResult check =
+            testsupport::RunCommand({"qpdf", std::string("--password=") + password, "--check", target});
+        EXPECT_EQ(plain.exitCode, check.exitCode) << check.out << check.err;
+        EXPECT_EQ(testsupport::CountOccurrences(plain.err, "WARNING"),
+                  testsupport::CountOccurrences(check.err, "WARNING"))
+            << check.err;
+        EXPECT_EQ(std::string::npos, check.err.find("damaged")) << check.err;
+        EXPECT_NE(std::string::npos, check.out.find(notLinearized ? "File is not linearized" : "File is linearized"))
+            << check.out;
+    }
+    int exitCode = 0;
+    const std::string shown = hostfixtures::ShowEncryption(target, kUser, exitCode);
+    EXPECT_EQ(c.method == StdEncryptMethodAESV2 ? "AESv2" : "RC4",
+              hostfixtures::ValueOf(shown, "stream encryption method"))
+        << shown;
+    for (const std::string& name : testsupport::FolderNames(mDir.Path()))
+        EXPECT_NE('.', name[0]) << "a temporary file is left: " << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TrailerStrings, UnsoundWriteTest,
+    ::testing::Values(UnsoundCase{"DamagedNewAes", true, StdEncryptMethodAESV2, false},
+                      UnsoundCase{"DamagedNewRc4", true, StdEncryptMethodRC4, false},
+                      UnsoundCase{"CleanNewAes", false, StdEncryptMethodAESV2, false},
+                      UnsoundCase{"DamagedKeptAes", true, StdEncryptMethodAESV2, true},
+                      UnsoundCase{"CleanKeptRc4", false, StdEncryptMethodRC4, true}),
+    [](const ::testing::TestParamInfo<UnsoundCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
