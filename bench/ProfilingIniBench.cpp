@@ -150,36 +150,123 @@ struct HostRun {
     double peakMb = 0;
 };
 
-// The host with the plug-in, `rounds` idle rounds in `folder` (a scan on
-// round 7 and then every 6th); its output is discarded.
+// Host runs are started by a launcher forked before any case runs: a child
+// forked from this process would count the resident pages of the cases so
+// far (which it shares until it execs) in its maximum resident set.
+class Launcher {
+public:
+    // Forks the launcher; call while this process is still small.
+    static void Start()
+    {
+        int requests[2];
+        int answers[2];
+        if (::pipe(requests) != 0 || ::pipe(answers) != 0)
+            return;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(requests[1]);
+            ::close(answers[0]);
+            Serve(requests[0], answers[1]);
+            ::_exit(0);
+        }
+        ::close(requests[0]);
+        ::close(answers[1]);
+        if (pid > 0) {
+            sRequests = requests[1];
+            sAnswers = answers[0];
+        }
+    }
+
+    // The host with the plug-in, `rounds` idle rounds in `folder` (a scan on
+    // round 7 and then every 6th); its output is discarded.
+    static HostRun Run(const std::string& folder, int rounds)
+    {
+        HostRun run;
+        const std::string request = folder + "\n" + std::to_string(rounds) + "\n";
+        if (sRequests < 0 || ::write(sRequests, request.data(), request.size()) != static_cast<ssize_t>(request.size()))
+            return run;
+        char answer[64] = {};
+        ssize_t got = 0;
+        while (got < static_cast<ssize_t>(sizeof answer - 1)) {
+            const ssize_t n = ::read(sAnswers, answer + got, sizeof answer - 1 - static_cast<size_t>(got));
+            if (n <= 0)
+                return run;
+            got += n;
+            if (answer[got - 1] == '\n')
+                break;
+        }
+        int ok = 0;
+        long peakKb = 0;
+        if (std::sscanf(answer, "%d %lf %ld", &ok, &run.seconds, &peakKb) == 3) {
+            run.ok = ok != 0;
+            run.peakMb = peakKb / 1024.0;
+        }
+        return run;
+    }
+
+private:
+    static void Serve(int requests, int answers)
+    {
+        std::FILE* in = ::fdopen(requests, "r");
+        char* line = nullptr;
+        std::size_t capacity = 0;
+        std::string folder;
+        // Two lines a request: the folder, then the number of rounds.
+        for (int n = 0; in && ::getline(&line, &capacity, in) > 0; ++n) {
+            std::string text(line);
+            text.pop_back();
+            if (n % 2 == 0) {
+                folder = text;
+                continue;
+            }
+            const HostRun run = Spawn(folder, std::atoi(text.c_str()));
+            const std::string answer = std::to_string(run.ok ? 1 : 0) + " " + std::to_string(run.seconds) + " " +
+                                       std::to_string(static_cast<long>(run.peakMb * 1024)) + "\n";
+            if (::write(answers, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size()))
+                return;
+        }
+    }
+
+    static HostRun Spawn(const std::string& folder, int rounds)
+    {
+        const std::string script = folder + "/script.txt";
+        std::ofstream(script) << "idle " << rounds << "\n";
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(folder.c_str()) != 0)
+                ::_exit(127);
+            ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            if (std::FILE* null = std::fopen("/dev/null", "w")) {
+                ::dup2(::fileno(null), 1);
+                ::dup2(::fileno(null), 2);
+            }
+            ::execl(PLIMO_ACROHOST, PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "run", script.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        HostRun run;
+        int status = 0;
+        struct rusage usage {};
+        if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+            run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            run.peakMb = usage.ru_maxrss / 1024.0;
+        }
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return run;
+    }
+
+    static int sRequests;
+    static int sAnswers;
+};
+
+int Launcher::sRequests = -1;
+int Launcher::sAnswers = -1;
+
 HostRun RunHost(const WorkFolder& folder, int rounds)
 {
-    std::ofstream(folder.File("script.txt")) << "idle " << rounds << "\n";
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(folder.Path().c_str()) != 0)
-            ::_exit(127);
-        ::setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        if (std::FILE* null = std::fopen("/dev/null", "w")) {
-            ::dup2(::fileno(null), 1);
-            ::dup2(::fileno(null), 2);
-        }
-        const std::string script = folder.File("script.txt");
-        ::execl(PLIMO_ACROHOST, PLIMO_ACROHOST, "--plugins", PLIMO_PLUGIN_DIR, "run", script.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    HostRun run;
-    int status = 0;
-    struct rusage usage {};
-    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
-        run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        run.peakMb = usage.ru_maxrss / 1024.0;
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return run;
+    return Launcher::Run(folder.Path(), rounds);
 }
 
 double FileMb(const std::string& path)
@@ -305,4 +392,13 @@ BENCHMARK(AnsweredMisfitFile)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    Launcher::Start();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
