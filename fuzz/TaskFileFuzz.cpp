@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,8 +59,20 @@ void IniText(const uint8_t* data, size_t size)
     vbs::IniTables tables;
     try {
         vbs::ParseIniText(text, tables);
+        const vbs::StringBase<char> built = vbs::BuildIniText(tables);
         vbs::IniTables again;
-        vbs::ParseIniText(vbs::BuildIniText(tables), again);
+        vbs::ParseIniText(built, again);
+        // The load that leaves topics whole writes what the full split
+        // writes, before and after each topic is split.
+        vbs::IniTables lazy;
+        vbs::IniReadBack readBack;
+        vbs::LoadIniText(vbs::StringBase<char>(text), lazy, &readBack);
+        if (vbs::BuildIniText(lazy) != built)
+            std::abort();
+        for (const vbs::StringBase<char>& name : std::vector<vbs::StringBase<char>>(lazy.order))
+            lazy.Find(name);
+        if (vbs::BuildIniText(lazy) != built)
+            std::abort();
     } catch (const vbs::Exception&) {
     }
 }
