@@ -473,8 +473,9 @@ TEST_F(TaskFaultsTest, AServingHostTriesARequestAgainOnceThereIsRoom)
         EXPECT_TRUE(WaitFor([&] { return KeyOf(ReadFile(task), "State") == c.state; })) << ReadFile(task);
         EXPECT_EQ(0, host.Stop(SIGTERM));
         EXPECT_EQ(c.lastError, KeyOf(ReadFile(task), "LastError")) << ReadFile(task);
-        if (c.lastError == std::string("<none>"))
+        if (c.lastError == std::string("<none>")) {
             EXPECT_TRUE(IsWholeProtectedFile(Path("out/doc.pdf"), Path("in/doc.pdf")));
+        }
         std::remove(Path("out/doc.pdf").c_str());
     }
 }
