@@ -388,13 +388,13 @@ void LoadLines(std::string_view all, IniTables& tables, bool lazy, IniReadBack* 
     IniTopic pending;
     // The pending topic's own lines, counted only, not split yet.
     bool deferred = false;
-    bool firstBlock = false;
     std::size_t bodyBegin = 0;
     std::size_t keyLines = 0;
 
     // What the written text would hold in place of the lines: lines before
-    // the first topic come back below its topic line.
-    bool seenTopic = false;
+    // the first topic come back below its topic line. The pending topic is
+    // the first when one topic line has been read.
+    std::size_t topicLines = 0;
     std::size_t firstTopicAt = 0;
     bool firstTopicLost = false;
     std::size_t firstLostTopicAfter = npos;
@@ -402,13 +402,12 @@ void LoadLines(std::string_view all, IniTables& tables, bool lazy, IniReadBack* 
     std::size_t lastKeyAfterFirst = npos;
     bool lineChanged = false;
     bool lastLineIsTopic = false;
-    std::size_t topicLines = 0;
 
     const auto finish = [&](std::size_t bodyEnd, bool atEnd) {
         if (pendingName.empty())
             return;
         if (!deferred) {
-            if (check && firstBlock && leadingKeys &&
+            if (check && topicLines == 1 && leadingKeys &&
                 !checker.Kept(all, {{0, firstTopicAt}, {bodyBegin, bodyEnd}}))
                 lineChanged = true;
             if (!atEnd || !pending.values.empty())
@@ -444,7 +443,7 @@ void LoadLines(std::string_view all, IniTables& tables, bool lazy, IniReadBack* 
             continue;
         if (line[0] != '[') {
             lastLineIsTopic = false;
-            if (seenTopic)
+            if (topicLines > 0)
                 lastKeyAfterFirst = lineStart;
             else
                 leadingKeys = true;
@@ -462,9 +461,7 @@ void LoadLines(std::string_view all, IniTables& tables, bool lazy, IniReadBack* 
         const bool plain = close == line.size() - 1;
         const bool lost = !plain || name.empty() || tables.Has(pendingName);
         lineChanged = lineChanged || !plain;
-        firstBlock = !seenTopic;
-        if (!seenTopic) {
-            seenTopic = true;
+        if (topicLines == 0) {
             firstTopicAt = lineStart;
             firstTopicLost = lost;
         } else if (lost && firstLostTopicAfter == npos) {
@@ -482,7 +479,7 @@ void LoadLines(std::string_view all, IniTables& tables, bool lazy, IniReadBack* 
         return;
     const bool keysAfterFirst = lastKeyAfterFirst != npos;
     bool kept = !lineChanged && all.find('\0') == npos;
-    if (leadingKeys && !seenTopic)
+    if (leadingKeys && topicLines == 0)
         kept = false;
     if (firstTopicLost && (leadingKeys || keysAfterFirst))
         kept = false;
