@@ -275,7 +275,7 @@ void AcrobatTask::Execute()
         }
         // A request that the store would change is answered in its text.
         if (!StoreKeepsFile()) {
-            AnswerAsText(WhyStoreChangesFile(), taskerror::kTaskException);
+            AnswerThatStoreChangesFile(taskerror::kTaskException);
             return;
         }
         ClearEarlierResults();

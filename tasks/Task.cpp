@@ -109,36 +109,35 @@ bool Task::StoreKeepsFile()
     return mCtrlFile.GetSettings().WritesBackAsLoaded(false);
 }
 
-vbs::StringBase<char> Task::WhyStoreChangesFile() const
+void Task::AnswerThatStoreChangesFile(std::int64_t code)
 {
-    // Kept for the answer that follows, so that the file is read once more
-    // only.
-    mAnswerBytes.clear();
-    mAnswerBytesRead = ReadTaskBytes(mPath, mAnswerBytes);
+    std::string bytes;
+    const bool read = ReadTaskBytes(mPath, bytes);
     std::string why = "it cannot be read";
-    if (mAnswerBytesRead)
-        why = taskfiletext::WhatStoreChanges(vbs::DecodeIniBytes(mAnswerBytes.data(), mAnswerBytes.size()), true);
-    return vbs::StringBase<char>("The request was not carried out: writing the task file back would lose or "
-                                 "change lines of it (") + why + ").";
+    if (read)
+        why = taskfiletext::WhatStoreChanges(vbs::DecodeIniBytes(bytes.data(), bytes.size()));
+    AnswerBytesAsText(read ? &bytes : nullptr,
+                      vbs::StringBase<char>("The request was not carried out: writing the task file back would "
+                                            "lose or change lines of it (") + why + ").",
+                      code);
 }
 
 void Task::AnswerAsText(const vbs::StringBase<char>& error, std::int64_t code)
 {
+    std::string bytes;
+    const bool read = ReadTaskBytes(mPath, bytes);
+    AnswerBytesAsText(read ? &bytes : nullptr, error, code);
+}
+
+void Task::AnswerBytesAsText(const std::string* bytes, const vbs::StringBase<char>& error, std::int64_t code)
+{
     DropChanges();
     const vbs::StringBase<char> shown = EscapeLogText(error);
-    std::string bytes;
     std::string edited;
     const char* why = nullptr;
-    bool read = mAnswerBytesRead;
-    if (read)
-        bytes.swap(mAnswerBytes);
-    else
-        read = ReadTaskBytes(mPath, bytes);
-    mAnswerBytesRead = false;
-    std::string().swap(mAnswerBytes);
-    if (!read)
+    if (!bytes)
         why = "it cannot be read";
-    else if (!taskfiletext::AnswerWithError(bytes, shown, code, edited))
+    else if (!taskfiletext::AnswerWithError(*bytes, shown, code, edited))
         why = "it is no request in 8-bit or UTF-8 text";
     // The answer and the nested messages without the plug-in's name in
     // front; the message gets its final full stop from the exception.

@@ -64,9 +64,9 @@ protected:
     // a request in 8-bit text, or it cannot be written); the file is then
     // left as it is.
     void AnswerAsText(const vbs::StringBase<char>& error, std::int64_t code);
-    // Why the store cannot write the file back, as an "Error" text. Reads
-    // the file; an AnswerAsText right after it uses these bytes.
-    vbs::StringBase<char> WhyStoreChangesFile() const;
+    // AnswerAsText with why the store cannot write the file back as the
+    // "Error" text; the file is read once for both.
+    void AnswerThatStoreChangesFile(std::int64_t code);
     // Whether OpenFile failed on a file that the store would change: only
     // AnswerAsText may then answer it.
     bool OnlyTextAnswer() const { return mOnlyTextAnswer; }
@@ -98,13 +98,12 @@ private:
     void RememberStatedError();
     // Throws (after DropChanges) when the path is not a regular file.
     void RequireTaskFile();
+    // AnswerAsText with the file's bytes as read (null: it cannot be read).
+    void AnswerBytesAsText(const std::string* bytes, const vbs::StringBase<char>& error, std::int64_t code);
 
     bool mChangesDropped = false;
     bool mOnlyTextAnswer = false;
     vbs::StringBase<char> mStatedError;
-    // The bytes WhyStoreChangesFile read, for the AnswerAsText after it.
-    mutable std::string mAnswerBytes;
-    mutable bool mAnswerBytesRead = false;
     // The file as AnswerAsText wrote it.
     vbs::IniFileState mAnswerState;
 };

@@ -12,8 +12,6 @@
 #include <iterator>
 #include <memory>
 
-#include <sys/stat.h>
-
 #include <syslog.h>
 
 std::uint64_t TaskExecutor::msiIdleCalls = 0;
@@ -33,6 +31,14 @@ void LogFailure(const char* what, const vbs::FileString& path, const vbs::String
              why.c_str());
 }
 
+// Forgets what `known` holds of the files that the scan did not find.
+template <typename Files>
+void ForgetUnfound(Files& known, const std::set<std::string>& found)
+{
+    for (auto it = known.begin(); it != known.end();)
+        it = found.count(it->first) != 0 ? std::next(it) : known.erase(it);
+}
+
 }  // namespace
 
 TaskExecutor::TaskExecutor() = default;
@@ -47,10 +53,8 @@ void TaskExecutor::Idle()
             mFound.clear();
             PlimoPdfTreeScan<TaskExecutor> scan(*this);
             scan.Scan();
-            for (auto it = mLogged.begin(); it != mLogged.end();)
-                it = mFound.count(it->first) != 0 ? std::next(it) : mLogged.erase(it);
-            for (auto it = mSettled.begin(); it != mSettled.end();)
-                it = mFound.count(it->first) != 0 ? std::next(it) : mSettled.erase(it);
+            ForgetUnfound(mLogged, mFound);
+            ForgetUnfound(mSettled, mFound);
         } catch (const vbs::Exception& e) {
             LogFailure("task-folder scan failed", vbs::FileString(), e.GetText());
         } catch (const std::exception& e) {
@@ -108,22 +112,11 @@ void TaskExecutor::OnNextFile(const vbs::FileString& path)
 void TaskExecutor::LogLeftAlone(const vbs::FileString& path, const std::string& reason)
 {
     LoggedFile now;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0) {
-        now.device = st.st_dev;
-        now.inode = st.st_ino;
-        now.size = st.st_size;
-        now.modified = st.st_mtim;
-    }
+    now.state = vbs::IniFileStateOf(path);
     now.reason = reason;
     const auto known = mLogged.find(path);
-    if (known != mLogged.end()) {
-        const LoggedFile& then = known->second;
-        if (then.device == now.device && then.inode == now.inode && then.size == now.size &&
-            then.modified.tv_sec == now.modified.tv_sec && then.modified.tv_nsec == now.modified.tv_nsec &&
-            then.reason == now.reason)
-            return;
-    }
+    if (known != mLogged.end() && known->second.state == now.state && known->second.reason == now.reason)
+        return;
     LogFailure("task file", path, reason);
     mLogged[path] = now;
 }

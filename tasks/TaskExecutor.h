@@ -8,12 +8,9 @@
 #include "base/settings/IniFile.h"
 
 #include <cstdint>
-#include <ctime>
 #include <map>
 #include <set>
 #include <string>
-
-#include <sys/types.h>
 
 // Created and owned by the plug-in implementation; Idle is called on every
 // idle call of the plug-in. Host main thread only.
@@ -50,10 +47,7 @@ public:
 private:
     // What was logged of a file that was left alone.
     struct LoggedFile {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        struct timespec modified {};
+        vbs::IniFileState state;
         std::string reason;
     };
 

@@ -120,7 +120,7 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 
 }  // namespace
 
-std::string WhatStoreChanges(const std::string& text, bool trailingEmptyTopics)
+std::string WhatStoreChanges(const std::string& text)
 {
     if (text.find('\0') != std::string::npos)
         return "it holds a zero byte";
@@ -129,7 +129,6 @@ std::string WhatStoreChanges(const std::string& text, bool trailingEmptyTopics)
     // the store keeps one value per name).
     std::map<std::string, std::string> values;
     std::string topic;
-    bool topicHasKeys = false;
     for (const std::string_view line : ContentLines(text)) {
         if (line[0] == '[') {
             const std::size_t close = line.find(']');
@@ -145,12 +144,10 @@ std::string WhatStoreChanges(const std::string& text, bool trailingEmptyTopics)
             // The lines before the first topic are keys of it.
             if (topics.size() > 1)
                 values.clear();
-            topicHasKeys = false;
             continue;
         }
         // Lines before the first topic belong to it; they come back below
         // its topic line.
-        topicHasKeys = true;
         const std::size_t eq = line.find('=');
         const std::string key(vbs::NormalizeKey(Str(line.substr(0, eq))));
         if (key.empty())
@@ -163,8 +160,6 @@ std::string WhatStoreChanges(const std::string& text, bool trailingEmptyTopics)
             return "the key " + Quoted(key) + " is given twice in topic [" + topic + "]";
         }
     }
-    if (!topics.empty() && !topicHasKeys && !trailingEmptyTopics)
-        return "the file ends with the empty topic [" + topic + "]";
     return "lines of it would be changed";
 }
 

@@ -12,8 +12,9 @@ namespace taskfiletext {
 
 // What of `text` the store would lose or change, in words ("the key "o" is
 // given twice in topic [Parameter]"); a general phrase when no single line
-// can be named.
-std::string WhatStoreChanges(const std::string& text, bool trailingEmptyTopics);
+// can be named. Topics without keys that end the text count as kept: the
+// store drops them, and nothing of them is lost.
+std::string WhatStoreChanges(const std::string& text);
 
 // Answers the request held in `bytes` (the file's bytes, 8-bit or UTF-8
 // with or without a byte-order mark) without the store: the value of every

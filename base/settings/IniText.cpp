@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <initializer_list>
 #include <string>
@@ -319,16 +320,6 @@ std::string_view LineAt(std::string_view text, std::size_t offset)
     return TrimLine(text.substr(offset, end - offset));
 }
 
-std::uint64_t HashKey(std::string_view key)
-{
-    std::uint64_t h = 14695981039346656037ull;
-    for (const char c : key) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 // Whether key lines come back as they stand when their topic is written:
 // none without a key name, and a key given more than once always with the
 // same value (the tables keep the last one). A table of line offsets,
@@ -359,7 +350,7 @@ public:
                     kept = false;
                     return;
                 }
-                for (std::size_t slot = HashKey(parts.key) & mask;; slot = (slot + 1) & mask) {
+                for (std::size_t slot = std::hash<std::string_view>()(parts.key) & mask;; slot = (slot + 1) & mask) {
                     if (mSlots[slot] == 0) {
                         mSlots[slot] = static_cast<std::uint32_t>(line.data() - text.data()) + 1;
                         return;
@@ -397,13 +388,13 @@ void LoadLines(std::string_view all, IniTables& tables, bool lazy, IniReadBack* 
     IniTopic pending;
     // The pending topic's own lines, counted only, not split yet.
     bool deferred = false;
-    bool firstBlock = false;
     std::size_t bodyBegin = 0;
     std::size_t keyLines = 0;
 
     // What the written text would hold in place of the lines: lines before
-    // the first topic come back below its topic line.
-    bool seenTopic = false;
+    // the first topic come back below its topic line. The pending topic is
+    // the first when one topic line has been read.
+    std::size_t topicLines = 0;
     std::size_t firstTopicAt = 0;
     bool firstTopicLost = false;
     std::size_t firstLostTopicAfter = npos;
@@ -411,13 +402,12 @@ void LoadLines(std::string_view all, IniTables& tables, bool lazy, IniReadBack* 
     std::size_t lastKeyAfterFirst = npos;
     bool lineChanged = false;
     bool lastLineIsTopic = false;
-    std::size_t topicLines = 0;
 
     const auto finish = [&](std::size_t bodyEnd, bool atEnd) {
         if (pendingName.empty())
             return;
         if (!deferred) {
-            if (check && firstBlock && leadingKeys &&
+            if (check && topicLines == 1 && leadingKeys &&
                 !checker.Kept(all, {{0, firstTopicAt}, {bodyBegin, bodyEnd}}))
                 lineChanged = true;
             if (!atEnd || !pending.values.empty())
@@ -453,7 +443,7 @@ void LoadLines(std::string_view all, IniTables& tables, bool lazy, IniReadBack* 
             continue;
         if (line[0] != '[') {
             lastLineIsTopic = false;
-            if (seenTopic)
+            if (topicLines > 0)
                 lastKeyAfterFirst = lineStart;
             else
                 leadingKeys = true;
@@ -471,9 +461,7 @@ void LoadLines(std::string_view all, IniTables& tables, bool lazy, IniReadBack* 
         const bool plain = close == line.size() - 1;
         const bool lost = !plain || name.empty() || tables.Has(pendingName);
         lineChanged = lineChanged || !plain;
-        firstBlock = !seenTopic;
-        if (!seenTopic) {
-            seenTopic = true;
+        if (topicLines == 0) {
             firstTopicAt = lineStart;
             firstTopicLost = lost;
         } else if (lost && firstLostTopicAfter == npos) {
@@ -491,7 +479,7 @@ void LoadLines(std::string_view all, IniTables& tables, bool lazy, IniReadBack* 
         return;
     const bool keysAfterFirst = lastKeyAfterFirst != npos;
     bool kept = !lineChanged && all.find('\0') == npos;
-    if (leadingKeys && !seenTopic)
+    if (leadingKeys && topicLines == 0)
         kept = false;
     if (firstTopicLost && (leadingKeys || keysAfterFirst))
         kept = false;

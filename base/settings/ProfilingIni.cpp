@@ -144,6 +144,7 @@ void ProfilingIni::Parse()
         // too. The file stays untouched until a later load succeeds.
         mTables.Clear();
         mReadBack = IniReadBack();
+        mFileState = IniFileState();
         mLoaded = false;
     }
 }

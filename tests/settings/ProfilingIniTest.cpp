@@ -199,6 +199,7 @@ TEST_F(ProfilingIniFile, FailedLoadNeverOverwritesTheFile)
     mIni.SetMaxTextSize(original.size() - 1);
     mIni.SetFile(S(mPath));
     EXPECT_FALSE(mIni.IsLoaded());
+    EXPECT_FALSE(mIni.GetFileState().known) << "no text was read: no state to compare the file with";
     mIni.SelectTopic(S("Keep"));
     EXPECT_FALSE(mIni.KeyExists(S("secret")));
     mIni.WriteString(S("new"), S("1"));

@@ -67,7 +67,7 @@ TEST(TaskFileTextTest, StoreKeepsOrChangesLines)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(StoreKeepsLines(c.text, c.inPlace), c.kept);
         if (!c.kept && !c.inPlace) {
-            EXPECT_EQ(WhatStoreChanges(c.text, true), c.what);
+            EXPECT_EQ(WhatStoreChanges(c.text), c.what);
         }
     }
 }
