@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <initializer_list>
 #include <string>
@@ -320,6 +319,16 @@ std::string_view LineAt(std::string_view text, std::size_t offset)
     return TrimLine(text.substr(offset, end - offset));
 }
 
+std::uint64_t HashKey(std::string_view key)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : key) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
 // Whether key lines come back as they stand when their topic is written:
 // none without a key name, and a key given more than once always with the
 // same value (the tables keep the last one). A table of line offsets,
@@ -350,7 +359,7 @@ public:
                     kept = false;
                     return;
                 }
-                for (std::size_t slot = std::hash<std::string_view>()(parts.key) & mask;; slot = (slot + 1) & mask) {
+                for (std::size_t slot = HashKey(parts.key) & mask;; slot = (slot + 1) & mask) {
                     if (mSlots[slot] == 0) {
                         mSlots[slot] = static_cast<std::uint32_t>(line.data() - text.data()) + 1;
                         return;
